@@ -306,8 +306,10 @@ int Ans_SdfOpen(void* window, const char* name, int openType, SURVEY_DATA_FILE**
     f->openType = openType;
     f->entries = -1;
     f->lastForm = -1;
-    // The open type names the session's file; an export beside it leaves it.
-    if (openType != 5 || !gSession) gOpenType = openType;
+    // The open type names the session's file; an export beside it leaves
+    // it, and so does a file opened to be imported, which is read through
+    // its own object and never counts or answers for the project's forms.
+    if (openType == 2 || (openType == 5 && !gSession)) gOpenType = openType;
     int rc = 0;
     if (!pbase::FileExists(name)) rc = 15;
     if (!rc) {
@@ -364,7 +366,7 @@ int Ans_SdfOpen(void* window, const char* name, int openType, SURVEY_DATA_FILE**
         return rc;
     }
     *out = f;
-    if (openType != 5) {
+    if (openType == 2) {
         gSession = f;
         Ans_SetDataFileSource(&kOps, f, openType);
     }
@@ -462,6 +464,7 @@ int Ans_SdfScanIndex(SURVEY_DATA_FILE* f, int target, int* damaged, int load) {
     f->entries = 0;
     f->below = f->above = 0;
     f->knownForm = 0;
+    f->cut = false;
     f->preloadPos = 0;
     f->highest = 0;
     f->lastForm = -1;
@@ -483,11 +486,15 @@ int Ans_SdfScanIndex(SURVEY_DATA_FILE* f, int target, int* damaged, int load) {
         const SDF_RCD_HEAD h = Sdf_DecodeRcdHead(b + at, size_t(std::min<int64_t>(size - at, 22)));
         return h.size == 20 && h.mark == kMagic;
     };
+    bool ended = false;
     while (p >= 0 && p + kSdfRecordHead <= size) {
         const SDF_RCD_HEAD h = Sdf_DecodeRcdHead(b + p, kSdfRecordHead);
         const int16_t len = h.size;
         const int32_t form = h.form;
-        if (len == 20 && form == -2) break;
+        if (len == 20 && form == -2) {
+            ended = true;
+            break;
+        }
         const bool magic = len == 20 && h.mark == kMagic;
         const int32_t l = h.length;
         const bool validForm = form >= 1 || form == -1;
@@ -510,11 +517,21 @@ int Ans_SdfScanIndex(SURVEY_DATA_FILE* f, int target, int* damaged, int load) {
         }
         // A damaged spot (a head of a length below 30 among them): go on at
         // the next place where a record head stands.
+        if (magic && validForm && l >= 30 && p + l > size) f->cut = true;
         ++count;
         ++p;
         while (p + 6 <= size && !headAt(p))
             ++p;
-        if (p + 6 > size) break;
+        if (p + 6 > size) {
+            ended = true;
+            break;
+        }
+    }
+    // Bytes after the last record too few for a record head: the file ends
+    // inside a record.
+    if (!ended && p >= 0 && p < size) {
+        f->cut = true;
+        ++count;
     }
     if (damaged) *damaged += count;
     f->formCount = f->highest;

@@ -107,6 +107,7 @@ struct SURVEY_DATA_FILE {
     int32_t lastForm;
     int lastEntry;
     int knownForm; // a record of a form the project holds
+    bool cut;      // the last scan met the file's end inside a form record
     int64_t preloadPos;
     uint8_t head[20];
     bool buffers;

@@ -10,6 +10,7 @@
 #include "answers_ui/ent_dlgs.h"
 #include "answers_ui/ent_session.h"
 #include "app/docwnd.h"
+#include "app/zqview.h"
 #include "appstate/appglob.h"
 #include "platform/ui/docview.h"
 #include "platform/ui/frame.h"
@@ -211,15 +212,8 @@ bool CAnsEdit::OnWheel(int delta) {
     ENTRY_SESSION* s = Ent_Session();
     auto* view = s ? dynamic_cast<pui::DocViewWnd*>(s->formView) : nullptr;
     if (!view || !pui::IsWindow(view)) return false;
-    accum = int16_t(accum + delta);
-    while (accum >= 120) {
-        view->UserScroll(1, pui::kSbLineUp);
-        accum = int16_t(accum - 120);
-    }
-    while (accum <= -120) {
-        view->UserScroll(1, pui::kSbLineDown);
-        accum = int16_t(accum + 120);
-    }
+    for (int n = View_WheelLines(accum, delta); n != 0; n += n > 0 ? -1 : 1)
+        view->UserScroll(1, n > 0 ? pui::kSbLineUp : pui::kSbLineDown);
     return true;
 }
 

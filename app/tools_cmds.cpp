@@ -6,6 +6,7 @@
 #include "appstate/objkind.h"
 #include "project/doc.h"
 #include "project/docnotice.h"
+#include "project/docops.h"
 #include "project/projchange.h"
 #include "project/project.h"
 #include "project/undo.h"
@@ -26,29 +27,43 @@ int Spell_CheckQstnr(DOCUMENT* d, pui::Wnd* parent) {
     char* ignPath = nullptr;
     CProxSpell* sp = Ent_OpenSpeller(parent, &ignPath);
     if (!sp) return -1;
+    // The tiles of corrected texts are laid out again and shown when the
+    // check ends.
+    DOC_LIST* l = App_DocList();
+    const int level = Proj_BeginUpdate(l);
     int corrected = 0;
     bool cancelled = false;
     for (int q = 1; q <= Qst_Count(st) && !cancelled; ++q) {
         QST_RCD* r = Qst_Get(st, q);
-        const int tile = r ? Tile_FindQst(d->body, q) : 0;
-        if (u->ErrStat_HowMany()) u->ErrStat_Clear(3);
-        const char* text = tile > 0 ? Qst_GetText(r, d->language, 1) : nullptr;
-        if (!text || !*text) continue;
-        char buf[LW_MAX_TEXT + 1];
-        std::snprintf(buf, sizeof buf, "%s", text);
-        char where[40];
-        std::snprintf(where, sizeof where, "Q%d:", q);
-        const int res = Ent_SpellText(sp, parent, "Spell Check", where, buf, int(sizeof buf));
-        cancelled = (res & kSpellCancelled) != 0;
-        if (!(res & kSpellEdited) || std::strcmp(buf, text) == 0) continue;
-        if (!corrected) Undo_Push(Undo_GetStack(), "Spell Check");
-        Qst_SetText(r, buf, d->language);
-        Proj_MarkKindsChanged(App_DocList(), OBJ_QST);
-        Proj_NotifyItemChanged(OBJ_QST, q);
-        ++corrected;
+        if (!r || Tile_FindQst(d->body, q) <= 0) continue;
+        // The question's text, then its "Label for Report Figures", which
+        // the skip list and the reports show.
+        for (int label = 0; label <= 1 && !cancelled; ++label) {
+            if (u->ErrStat_HowMany()) u->ErrStat_Clear(3);
+            const char* text =
+                label ? Qst_GetRptLabel(r, d->language, 1) : Qst_GetText(r, d->language, 1);
+            if (!text || !*text) continue;
+            char buf[LW_MAX_TEXT + 1];
+            std::snprintf(buf, sizeof buf, "%s", text);
+            char where[40];
+            std::snprintf(where, sizeof where, label ? "Q%d label:" : "Q%d:", q);
+            const int res = Ent_SpellText(sp, parent, "Spell Check", where, buf, int(sizeof buf));
+            cancelled = (res & kSpellCancelled) != 0;
+            if (!(res & kSpellEdited) || std::strcmp(buf, text) == 0) continue;
+            if (!corrected) Undo_Push(Undo_GetStack(), "Spell Check");
+            if (label)
+                Qst_SetRptLabel(r, buf, d->language);
+            else
+                Qst_SetText(r, buf, d->language);
+            Proj_MarkKindsChanged(l, OBJ_QST);
+            Proj_NotifyItemChanged(OBJ_QST, q);
+            ++corrected;
+        }
     }
     Destroy(&sp);
     u->ShoFree(&ignPath);
+    if (corrected) Proj_SetChanged(1);
+    Proj_EndUpdate(l, level, parent, 0);
     if (!cancelled)
         pui::MessageBox(parent, "The spell check is complete.", "Spell Check",
                         pui::kMbOk | pui::kMbIconInformation);

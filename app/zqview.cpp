@@ -13,6 +13,7 @@
 #include "editing/docdlg.h"
 #include "editing/edit_ops.h"
 #include "editing/view_mouse.h"
+#include "platform/ui/system.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/seam.h"
 #include "project/docformat.h"
@@ -467,16 +468,16 @@ bool View_ScrollKey(int key, int* bar, int* code) {
 
 int View_WheelLines(int16_t& rest, int delta) {
     rest = int16_t(rest + delta);
-    int lines = 0;
+    int notches = 0;
     while (rest >= 120) {
-        ++lines;
+        ++notches;
         rest = int16_t(rest - 120);
     }
     while (rest <= -120) {
-        --lines;
+        --notches;
         rest = int16_t(rest + 120);
     }
-    return lines;
+    return notches * pui::WheelScrollLines();
 }
 
 bool CZQView::OnKeyDown(int key) {

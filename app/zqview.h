@@ -147,7 +147,8 @@ private:
 // code); false for a key that does not scroll.
 bool View_ScrollKey(int key, int* bar, int* code);
 // Adds a wheel delta to the rest: the lines to scroll, up (above 0) or down
-// (below 0), one per 120; the remainder stays in the rest.
+// (below 0), the desktop's lines a notch for each 120; the remainder stays
+// in the rest.
 int View_WheelLines(int16_t& rest, int delta);
 // Runs a prepared print job: the print dialog, the printer or file, the
 // pages; errors are shown over owner.

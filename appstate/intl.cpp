@@ -188,6 +188,48 @@ int Intl_ParseTwips(const INTL_SETTINGS* s, const char* text, int* twips, int au
     return 0;
 }
 
+void Intl_FmtFixed(char* out, size_t size, double v, int places) {
+    if (!out || size == 0) return;
+    places = places < 0 ? 0 : places > 15 ? 15 : places;
+    CNumericLocale c;
+    if (!std::isfinite(v)) {
+        std::snprintf(out, size, "%.*f", places, v);
+        return;
+    }
+    // The 15 significant digits d1..d15 of |v| = 0.d1d2...d15 x 10^(exp + 1).
+    char e[40];
+    std::snprintf(e, sizeof e, "%.14e", std::fabs(v));
+    char digits[16] = {};
+    digits[0] = e[0];
+    std::memcpy(digits + 1, e + 2, 14);
+    const int exp = std::atoi(std::strchr(e, 'e') + 1);
+    // Digits kept: those down to the last place shown.
+    const int kept = exp + 1 + places;
+    if (kept > 15) {
+        // More places than the value has digits: nothing to round.
+        std::snprintf(out, size, "%.*f", places, v);
+        return;
+    }
+    long long n = 0;
+    for (int i = 0; i < kept; ++i)
+        n = n * 10 + (digits[i] - '0');
+    if (kept >= 0 && digits[kept] >= '5') ++n;
+    // n / 10^places, written out digit by digit.
+    char whole[24];
+    std::snprintf(whole, sizeof whole, "%0*lld", places + 1, n);
+    const size_t len = std::strlen(whole);
+    std::string text = v < 0 && n != 0 ? "-" : "";
+    text.append(whole, len - size_t(places));
+    if (places > 0) text.append(".").append(whole + len - size_t(places));
+    std::snprintf(out, size, "%s", text.c_str());
+}
+
+std::string Intl_FixedText(double v, int places) {
+    char out[352];
+    Intl_FmtFixed(out, sizeof out, v, places);
+    return out;
+}
+
 void Intl_SetCurrent(const INTL_SETTINGS* s) {
     g_current = s;
 }

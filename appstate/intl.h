@@ -71,6 +71,16 @@ void Intl_FmtTwips(const INTL_SETTINGS* s, char* out, int twips);
 // for a number.
 int Intl_ParseTwips(const INTL_SETTINGS* s, const char* text, int* twips, int autoOk);
 
+// A figure as the user reads it, with places decimals (0 to 15): the value's
+// decimal of 15 significant digits, which is what a count, percent or mean
+// computed in double stands for, rounded half away from zero at the last
+// place shown (10,159 of 20,000 as a percent at two places is "50.80", not
+// the "50.79" of its nearest binary neighbour). A value that rounds to zero
+// shows no sign; infinities and not-a-number show as printf gives them.
+// out holds at least size characters.
+void Intl_FmtFixed(char* out, size_t size, double v, int places);
+std::string Intl_FixedText(double v, int places);
+
 // The settings that the dialogs use: those of the open project when the
 // document list has installed them, else the user's own.
 void Intl_SetCurrent(const INTL_SETTINGS* s);

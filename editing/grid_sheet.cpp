@@ -387,6 +387,12 @@ void Grid_RunSheet(pui::Wnd* parent, const char* caption, int mode, int extra, i
     if (!sheet.Begin(parent, mode, extra, wizard)) return;
     DOC_LIST* l = App_DocList();
     const int level = Proj_BeginUpdate(l);
+    // A scale or text style changed from the sheet and the sheet's OK: one
+    // step to undo.
+    Undo_BeginGroup(Undo_GetStack(), mode == 1   ? "Grid Insert"
+                                     : mode == 2 ? "Grid Edit"
+                                                 : "Grid Copy");
     sheet.DoModal();
+    Undo_EndGroup(Undo_GetStack());
     Proj_EndUpdate(l, level, parent, 1);
 }

@@ -376,7 +376,11 @@ void Qst_RunSheet(pui::Wnd* parent, const char* caption, int mode, bool wizard) 
     if (!sheet.Begin(parent, mode, wizard)) return;
     DOC_LIST* l = App_DocList();
     const int level = Proj_BeginUpdate(l);
+    // A scale or text style changed from the sheet and the sheet's OK: one
+    // step to undo.
+    Undo_BeginGroup(Undo_GetStack(), mode == 1 ? "Question Insert" : "Question Edit");
     sheet.DoModal();
+    Undo_EndGroup(Undo_GetStack());
     Proj_EndUpdate(l, level, parent, 1);
 }
 

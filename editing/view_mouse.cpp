@@ -1,6 +1,7 @@
 #include "editing/view_mouse.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -962,6 +963,19 @@ bool BodyPlace(const DOCUMENT* d, int n, int page, BODY_PLACE* out) {
     return true;
 }
 
+// The page position (page, x, y) lies below the last tile of the body: on
+// a later page, or on the page the tile ends on and under it.
+bool BelowLastTile(const DOCUMENT* d, const int32_t at[3]) {
+    const TILE_LIST* body = d->body;
+    if (!body || body->count < 1) return false;
+    const int n = body->count;
+    for (int page = at[0]; page >= 1; --page) {
+        BODY_PLACE b{};
+        if (BodyPlace(d, n, page, &b)) return b.lastPage && (page < at[0] || at[2] > b.pos.bottom);
+    }
+    return false;
+}
+
 } // namespace
 
 int View_TrackDrag(DOCUMENT* d, int x, int y, RECT* prev, RECT* now, RECT* prevMarker,
@@ -1069,35 +1083,45 @@ int View_TrackDrag(DOCUMENT* d, int x, int y, RECT* prev, RECT* now, RECT* prevM
             int first = 0, last = 0;
             Tile_GetSelRange(body, &first, &last);
             const int hwT = 2 * HotW() * std::max<int>(1, d->xDiv);
-            const int hhT = 2 * HotH() * std::max<int>(1, d->yDiv);
             index = 0;
             markerPage = 0;
             beside = false;
-            for (int i = 1; i <= body->count && !found; ++i) {
+            // Beside a tile of fixed width when the pointer is at its right
+            // edge; otherwise the insertion point nearest the pointer: the
+            // top of a tile (before it) or the bottom of a tile with a lower
+            // handle (after it), measured down and across to the tile.
+            int64_t best = INT64_MAX;
+            for (int i = 1; i <= body->count; ++i) {
                 if (i >= first && i <= last) continue;
                 BODY_PLACE b{};
                 if (!BodyPlace(d, i, at.page, &b)) continue;
                 const TILE_POS* p = &b.pos;
                 const int left = !b.beside && b.column <= 1 ? 0 : p->left;
-                if (at.x < left || at.x > p->right || at.y < p->top) continue;
                 const int hotW = std::min(hwT, (p->right - p->left) / 3);
-                const int hotH = std::min(hhT, (p->bottom - p->top) / 3);
-                if (b.firstPage && b.fixedWidth && at.x >= p->right - hotW && at.y <= p->bottom) {
+                if (b.firstPage && b.fixedWidth && at.x >= p->right - hotW && at.x <= p->right &&
+                    at.y >= p->top && at.y <= p->bottom) {
                     index = i + 1;
                     beside = true;
+                    after = false;
                     found = i;
-                } else if (b.firstPage && at.y <= p->top + hotH) {
-                    index = i;
-                    found = i;
-                } else if (b.gripBelow && b.lastPage && at.y >= p->bottom - hotH &&
-                           at.y <= p->bottom) {
-                    // Below a tile with a lower handle: after it.
-                    index = i + 1;
-                    after = true;
-                    found = i;
-                    if (paged && Tile_LastOnPage(body, i) == i) markerPage = at.page;
+                    break;
                 }
+                const int64_t across = at.x < left ? left - at.x : std::max(0, at.x - p->right);
+                auto offer = [&](int32_t edge, int idx, bool below) {
+                    const int64_t dist = across + std::abs(int64_t(at.y) - edge);
+                    if (dist >= best) return;
+                    best = dist;
+                    index = idx;
+                    after = below;
+                    found = i;
+                };
+                if (b.firstPage) offer(p->top, i, false);
+                if (b.gripBelow && b.lastPage) offer(p->bottom, i + 1, true);
             }
+            // After the last tile of its page in a paged survey: onto the
+            // end of that page.
+            if (found && after && paged && Tile_LastOnPage(body, found) == found)
+                markerPage = at.page;
         }
         const bool besideNow = (g.flags & kBeside) != 0;
         if (index != g.insertAt || markerPage != g.markerPage || beside != besideNow) {
@@ -1241,6 +1265,14 @@ void View_EndDrag(DOCUMENT* d, int apply) {
                 set.Set(n, true);
                 if (Doc_Kind(d) == DOC_RPT) break;
             }
+        }
+        if (!set.count && !pageGraphics && BelowLastTile(d, g.bandStart)) {
+            // A click in the blank space after the last tile: the insertion
+            // point after it, as its lower handle gives.
+            Tile_ClearSel(l, doc);
+            Tile_Select(l, l->count, 1, doc);
+            View_InvalidateDoc(d, doc, nullptr);
+            return;
         }
         if (View_ApplySelSet(d, set.bits, set.count)) View_InvalidateDoc(d, doc, nullptr);
         return;

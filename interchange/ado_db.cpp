@@ -191,6 +191,7 @@ void ReleaseTable(ADO_DB* db) {
     if (db->conn) db->conn->CloseTable();
     db->table = nullptr;
     db->currentTable = 0;
+    db->orderField = 0;
     db->currentRecord = 0;
     db->recordCount = 0;
     db->flags &= ~uint32_t(ADO_TABLE_OPEN | ADO_NO_ITEM);
@@ -615,9 +616,11 @@ int Ado_OpenTable(ADO_DB* db, int index, int16_t* fieldCount, uint32_t* recordCo
     if (index < 0 || index >= db->tableCount) return Fail(u, kSrcOpenTable, MVERR_RANGE);
     if (db->flags & ADO_TABLE_OPEN) Ado_CloseTable(db);
     db->message[0] = 0;
-    pdb::Table* t = db->conn->OpenTable(TableName(db, index));
+    // A table of exported forms gives them in the order of their numbers.
+    pdb::Table* t = db->conn->OpenTable(TableName(db, index), "FNUM");
     if (!t) return LayerFailure(db, "counting records and fields");
     db->table = t;
+    db->orderField = t->OrderColumn() + 1;
     db->tableObject = 1;
     db->flags |= ADO_TABLE_OPEN;
     db->currentTable = index + 1;
@@ -917,7 +920,7 @@ int Ado_AppendField(ADO_DB* db, const char* name, int shortNames, int type, int3
     return 0;
 }
 
-int Ado_AppendTable(ADO_DB* db, const char* name) {
+int Ado_AppendTable(ADO_DB* db, const char* name, int place) {
     if (!Enter(db, kSrcAppendTable)) return projutil::TopErr(U(db));
     MORVELL_UTIL* u = U(db);
     if (!name) return Fail(u, kSrcAppendTable, MVERR_NULL_ARG);
@@ -931,7 +934,7 @@ int Ado_AppendTable(ADO_DB* db, const char* name) {
     for (int i = 1; i <= db->fieldCount; ++i)
         cols.push_back(pdb::Column{FieldName(db, i), db->fieldTypes[i - 1], db->fieldSizes[i - 1],
                                    db->fieldTypes[i - 1] != pdb::kAdBoolean});
-    if (!db->conn->CreateTable(name, cols) || !db->conn->CommitFile()) {
+    if (!db->conn->CreateTable(name, cols) || (place && !db->conn->CommitFile())) {
         int r = LayerFailure(db, "appending new table");
         db->conn->AbortFile();
         db->flags &= ~uint32_t(ADO_OPEN);
@@ -947,6 +950,19 @@ int Ado_AppendTable(ADO_DB* db, const char* name) {
     db->tableCount = int16_t(n);
     db->currentTable = n;
     return 0;
+}
+
+int Ado_PlaceMdb(ADO_DB* db, int place) {
+    if (!db || !db->conn || !db->conn->IsNewFile()) return 0;
+    if (!place) {
+        db->conn->AbortFile();
+        db->flags &= ~uint32_t(ADO_OPEN);
+        return 0;
+    }
+    if (db->conn->CommitFile()) return 0;
+    const int r = LayerFailure(db, "putting the new file in place");
+    db->flags &= ~uint32_t(ADO_OPEN);
+    return r;
 }
 
 int Ado_BeginRecord(ADO_DB* db) {

@@ -117,6 +117,10 @@ struct ADO_DB {
     // 1-based position in tableNames of the table opened or created last; 0
     // when none. Wider than the system's 8 bits, so every table is named.
     int32_t currentTable;
+    // The open table's field (1-based) its records are read in the order
+    // of: the form-number field the exports write; 0 for the table's own
+    // order.
+    int32_t orderField;
     // The statement being collected: field numbers (1-based) and value texts
     // in the order added; an update item whose value is null has a negative
     // field number.
@@ -202,8 +206,12 @@ int Ado_CreateMdb(ADO_DB* db, const char* path);
 // shortNames, else 255. Type 202 needs a size of 1 to 255 (0xD005). [0x4C]
 int Ado_AppendField(ADO_DB* db, const char* name, int shortNames, int type, int32_t size);
 // Creates the new table with its columns and puts the file in place; it is
-// table 1 and current. [0x4D]
-int Ado_AppendTable(ADO_DB* db, const char* name);
+// table 1 and current. [0x4D] With place 0 the file stays new, to take the
+// table's rows first, until Ado_PlaceMdb.
+int Ado_AppendTable(ADO_DB* db, const char* name, int place = 1);
+// Puts a file left new by Ado_AppendTable in the place of the target
+// (place), or drops it and leaves the target as it was; 0 or ADO_FAILED.
+int Ado_PlaceMdb(ADO_DB* db, int place);
 int Ado_BeginRecord(ADO_DB* db); // [0x4E]
 void Ado_ClearValue(ADO_DB* db);
 // The value operations: field number 1-based, the form number names the form

@@ -167,7 +167,11 @@ int ExpJob_DefineMdbTable(EXP_JOB* job) {
             if (int rc = Ado_AppendField(job->db, n.c_str(), shortNames, type, size)) return rc;
         }
     }
-    return Ado_AppendTable(job->db, "Exported");
+    // The records go into the new file before it takes the target's place,
+    // in one transaction: a record a transaction waits for the disk each
+    // time, and a failure part way leaves the target as it was.
+    if (int rc = Ado_AppendTable(job->db, "Exported", 0)) return rc;
+    return Ado_BeginBatch(job->db);
 }
 
 int ExpJob_WriteMdbForm(EXP_JOB* job, int form, int test) {
@@ -175,9 +179,9 @@ int ExpJob_WriteMdbForm(EXP_JOB* job, int form, int test) {
     if (Refuse(u, kSrcWriteMdb)) return TopErr(u);
     if (!job || !(job->flags & EXP_JOB_MDB)) return Fail(u, kSrcWriteMdb, 0xD011);
     if (!test && Ado_BeginRecord(job->db)) return ADO_FAILED;
-    EXP_FIELD_WALK w;
+    std::vector<EXP_FIELD_WALK> own;
     int field = 0, running = 0;
-    while (ExpJob_NextField(job, &w, 1)) {
+    for (const EXP_FIELD_WALK& w : ExpJob_RecordFields(job, &own)) {
         int type = 0, size = 0;
         running += w.positions;
         if (!ColumnType(job, w, &type, &size)) continue;
@@ -585,5 +589,11 @@ void ExpDb_FillWriters(EXP_WRITERS* w) {
     };
     w->defineMdbTable = ExpJob_DefineMdbTable;
     w->writeMdbForm = ExpJob_WriteMdbForm;
+    w->endMdbTable = [](EXP_JOB* job, int commit) {
+        if (!job->db) return 0;
+        const int rows = job->db->batch ? Ado_EndBatch(job->db, commit) : 0;
+        const int placed = Ado_PlaceMdb(job->db, commit && rows == 0);
+        return rows ? rows : placed;
+    };
     w->mdbTableTime = [](EXP_JOB* job, MV_FILETIME* out) { Ado_GetTableTime(job->db, out); };
 }

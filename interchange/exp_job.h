@@ -103,8 +103,9 @@ struct EXP_JOB {
     int32_t keyResult;
     uint8_t slm[kExpQuestionsMax + 1]; // scale label map number per question
     int32_t recordCap;                 // the record block's size
-    // The fields of a record, walked once while a delimited file is written
-    // (the map and the questions do not change then); null otherwise.
+    // The fields of a record, walked once while a delimited file or a
+    // database file is written (the map and the questions do not change
+    // then); null otherwise.
     std::vector<EXP_FIELD_WALK>* walk;
     int32_t ansLen; // the length of the text ExpJob_FmtTextValue left in ansText
 };
@@ -126,6 +127,8 @@ struct EXP_WRITERS {
     int (*createMdb)(EXP_JOB* job);
     int (*defineMdbTable)(EXP_JOB* job);
     int (*writeMdbForm)(EXP_JOB* job, int form, int test);
+    // After the last form: its records kept (commit) or dropped.
+    int (*endMdbTable)(EXP_JOB* job, int commit);
     void (*mdbTableTime)(EXP_JOB* job, MV_FILETIME* out);
 };
 void ExpJob_SetWriters(const EXP_WRITERS* writers); // copied; null clears
@@ -162,6 +165,10 @@ struct EXP_FIELD_WALK {
     const SCALE_RCD* scale = nullptr;
 };
 int ExpJob_NextField(EXP_JOB* job, EXP_FIELD_WALK* w, int special);
+// The fields of a record in the order they are written: the walk the file
+// loop keeps (job->walk), else out filled anew.
+const std::vector<EXP_FIELD_WALK>& ExpJob_RecordFields(EXP_JOB* job,
+                                                       std::vector<EXP_FIELD_WALK>* out);
 // The box code of answer position j (1-based) of a scale: the boxes, then
 // 253 the n/a box and 254 the Other box where the scale has them.
 int ExpJob_PosToBox(const SCALE_RCD* sc, int j);

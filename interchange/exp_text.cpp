@@ -149,7 +149,18 @@ void WalkFields(EXP_JOB* job, std::vector<EXP_FIELD_WALK>* out) {
         out->push_back(w);
 }
 
-// Keeps the walk for the forms of one delimited file.
+} // namespace
+
+const std::vector<EXP_FIELD_WALK>& ExpJob_RecordFields(EXP_JOB* job,
+                                                       std::vector<EXP_FIELD_WALK>* out) {
+    if (job->walk) return *job->walk;
+    WalkFields(job, out);
+    return *out;
+}
+
+namespace {
+
+// Keeps the walk for the forms of one delimited file or database file.
 struct KeptWalk {
     EXP_JOB* job;
     explicit KeptWalk(EXP_JOB* j) : job(j) {
@@ -205,7 +216,7 @@ int ExpJob_WriteFile(EXP_JOB* job, int test, void* window, PROJ_HIST_ENTRY* hist
         if (!rc && !test && mdb) rc = wr.defineMdbTable(job);
         int looked = 0;
         std::optional<KeptWalk> kept;
-        if (!rc && text) kept.emplace(job);
+        if (!rc && (text || mdb)) kept.emplace(job);
         for (int n = 1; !rc && n <= count; ++n) {
             ++looked;
             if (sel) {
@@ -234,6 +245,10 @@ int ExpJob_WriteFile(EXP_JOB* job, int test, void* window, PROJ_HIST_ENTRY* hist
                 rc = ExpJob_WriteTextRecord(job, n, n == 1, test);
             }
             if (!rc && Pending(u)) rc = Leave(u, kSrcWriteFile);
+        }
+        if (!test && mdb && wr.endMdbTable) {
+            const int end = wr.endMdbTable(job, rc == 0 && !Pending(u));
+            if (!rc) rc = end;
         }
         // A real run puts the finished file in place; a failed one leaves
         // the target as it was and no temporary.
@@ -331,10 +346,9 @@ int ExpJob_WriteTextRecord(EXP_JOB* job, int form, int, int test) {
     const bool quoteAll = (m.flags & EXP_MAP_QUOTE_ALL) != 0;
     const int total = int(BlkSize(job->truncations) / 4);
     std::vector<EXP_FIELD_WALK> own;
-    if (!job->walk) WalkFields(job, &own);
     int running = 0;
     bool first = true;
-    for (const EXP_FIELD_WALK& w : job->walk ? *job->walk : own) {
+    for (const EXP_FIELD_WALK& w : ExpJob_RecordFields(job, &own)) {
         const int kind = w.scale ? Scale_Kind(w.scale) : 0;
         const bool quotable = w.q == 0 || w.part == 1 || kind == SC_WRITTEN ||
                               kind == SC_DATETIME ||

@@ -96,6 +96,11 @@ int ExpJob_FmtTextValue(EXP_JOB* job, int question, int part, int box, int form)
             PutText(job, blank ? " " : "");
         } else {
             PutText(job, t);
+            // The date text of a format without a time half ends in the
+            // blank that joins the halves: the field holds the date alone.
+            if ((kind == SC_DATETIME && part == 0) || (question == 0 && part == 2))
+                while (job->ansLen > 0 && job->ansText[job->ansLen - 1] == ' ')
+                    job->ansText[--job->ansLen] = 0;
         }
         return Leave(u, kSrcTextValue);
     }

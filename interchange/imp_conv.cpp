@@ -237,11 +237,11 @@ ANS_CHECK_OPTS CheckOpts(IMPORT_QST_SETTINGS settings) {
 
 // Whether a stored answer passes into the target scale as it was read:
 // compatible scales, and nothing the question's import settings would
-// test or change.
-bool KeepsStoredValue(const SCALE_RCD* src, const SCALE_RCD* dst, IMPORT_QST_SETTINGS settings,
-                      bool multi) {
+// test or change (a run without settings for the question has none).
+bool KeepsStoredValue(const SCALE_RCD* src, const SCALE_RCD* dst, bool cleaned,
+                      IMPORT_QST_SETTINGS settings, bool multi) {
     if (!Scale_IsAnsCompatible(src, dst, 0)) return false;
-    if (!settings) return true;
+    if (!cleaned) return true;
     const ANS_CHECK_OPTS o = CheckOpts(settings);
     if (o.minAns || (multi && o.maxAns)) return false;
     const bool longKept = (src->flags & 0x180) != 0x180 || (settings & IMP_QS_MULTILINE);
@@ -251,11 +251,27 @@ bool KeepsStoredValue(const SCALE_RCD* src, const SCALE_RCD* dst, IMPORT_QST_SET
            ((settings & IMP_QS_FILTER_MASK) == 2 && longKept);
 }
 
+// A written answer or Other text read from a source that holds answers by
+// question, whose line breaks the target question does not take: joined in
+// the work area as the parser joins those of a text source, and noted.
+void JoinStoredLines(IMPORT_RUN* run, const SCALE_RCD* sc, int part, const ANS_CHECK_OPTS& opts,
+                     void* value) {
+    if ((part == 0 && Scale_Kind(sc) != SC_WRITTEN) || Scale_KeepsAnsLines(sc, &opts)) return;
+    const char* text = Scale_WrittenText(value);
+    if (!text ||
+        !std::any_of(text, text + std::strlen(text), [](char c) { return uint8_t(c) < 32; }))
+        return;
+    std::snprintf(gWork, sizeof gWork, "%s", text);
+    if (Scale_JoinAnsLines(gWork) > 0) run->convJoined = 1;
+    const char* ref = gWork;
+    std::memcpy(value, &ref, sizeof ref);
+}
+
 // The stored answer of the source's slot, as read or carried
 // across into the target scale.
 int StoredAnswer(IMPORT_RUN* run, int32_t record, int part, int slot, const SCALE_RCD* sc,
-                 IMPORT_QST_SETTINGS settings, bool multi, const SC_ANS_LABELS* labels,
-                 void* value) {
+                 bool cleaned, IMPORT_QST_SETTINGS settings, bool multi,
+                 const SC_ANS_LABELS* labels, void* value) {
     MORVELL_UTIL* u = U();
     uint8_t read[32];
     if (value) Scale_ClearAnsValue(sc, value, part);
@@ -266,7 +282,9 @@ int StoredAnswer(IMPORT_RUN* run, int32_t record, int part, int slot, const SCAL
     if (rc > 0) return rc;
     if (Pending(u)) return Leave(u, kSrcConvert);
     if (rc < 0) return -1;
-    if (KeepsStoredValue(src, sc, settings, multi)) {
+    const ANS_CHECK_OPTS opts = CheckOpts(settings);
+    if (KeepsStoredValue(src, sc, cleaned, settings, multi)) {
+        if (cleaned) JoinStoredLines(run, sc, part, opts, read);
         if (value) std::memcpy(value, read, 32);
         return 0;
     }
@@ -288,11 +306,11 @@ int StoredAnswer(IMPORT_RUN* run, int32_t record, int part, int slot, const SCAL
     if (Pending(u)) return Leave(u, kSrcConvert);
     const char* otherText = nullptr;
     std::memcpy(&otherText, other, sizeof otherText);
-    const ANS_CHECK_OPTS opts = CheckOpts(settings);
     uint8_t scratch[32];
-    rc = Scale_ConvAns(value ? value : scratch, part, src, sc, main, &otherText, labels, nullptr,
-                       &opts);
+    void* to = value ? value : scratch;
+    rc = Scale_ConvAns(to, part, src, sc, main, &otherText, labels, nullptr, &opts);
     if (Pending(u)) return Leave(u, kSrcConvert);
+    if (rc == 0 && cleaned) JoinStoredLines(run, sc, part, opts, to);
     return rc;
 }
 
@@ -976,6 +994,7 @@ int Imp_ConvertField(IMPORT_RUN* run, int32_t record, int question, int part, in
     int kind = 0;
     bool boxes = false, multi = false;
     IMPORT_QST_SETTINGS settings = 0;
+    bool cleaned = false; // the run has the question's settings
     const SCALE_IMPEXP_MAP* vmap = nullptr;
     SC_ANS_LABELS labels{};
     int slot = 0; // the source's question, for a source with its own questionnaire
@@ -985,9 +1004,8 @@ int Imp_ConvertField(IMPORT_RUN* run, int32_t record, int question, int part, in
         kind = Scale_Kind(sc);
         boxes = part == 0 && (kind == SC_CHECKBOX || kind == SC_RANK);
         multi = part == 0 && kind == SC_CHECKBOX && Scale_IsMulti(sc);
-        settings = run->qstSettings && question <= run->qstSettingsCount
-                       ? run->qstSettings[question - 1]
-                       : 0;
+        cleaned = run->qstSettings && question <= run->qstSettingsCount;
+        settings = cleaned ? run->qstSettings[question - 1] : 0;
         const int valueMap = int((settings & IMP_QS_VALMAP_MASK) >> IMP_QS_VALMAP_SHIFT);
         if (part == 0 && valueMap && (boxes || kind == SC_RATING))
             vmap = Scale_GetImpExpMap(sc, valueMap);
@@ -1002,7 +1020,7 @@ int Imp_ConvertField(IMPORT_RUN* run, int32_t record, int question, int part, in
         // and a value mapping go by the text.
         if (slot > 0 && !vmap) {
             const int rc =
-                StoredAnswer(run, record, part, slot, sc, settings, multi, &labels, value);
+                StoredAnswer(run, record, part, slot, sc, cleaned, settings, multi, &labels, value);
             return rc < -1 ? noted(rc) : rc;
         }
     }
@@ -1089,11 +1107,21 @@ int Imp_ConvertField(IMPORT_RUN* run, int32_t record, int question, int part, in
             composed.pop_back();
     if (composed.empty()) return -1;
 
+    // A number is read whole: the parser would pass over words around its
+    // digits and take "about 40k" for 40.
+    if (kind == SC_NUMBERS && part == 0 && !sc->pattern && !((sc->flags >> 11) & 0xF) &&
+        Scale_IsNoValue(Scale_ParseNumber(composed.c_str())))
+        return noted(SC_ANS_UNUSABLE);
     const ANS_CHECK_OPTS opts = CheckOpts(settings);
+    // The text's line breaks (CR since its cleaning) are joined by the
+    // parser unless the question takes them.
+    const bool joins = (kind == SC_WRITTEN || part == 1) && !Scale_KeepsAnsLines(sc, &opts) &&
+                       composed.find('\r') != std::string::npos;
     rc = value ? Scale_ParseAnsText(sc, composed.c_str(), value, part, codes, nullptr, &opts,
                                     &labels, gWork)
                : Scale_CheckAnsText(sc, composed.c_str(), part, codes, nullptr, &opts, &labels);
     if (Pending(u)) return Leave(u, kSrcConvert);
+    if (rc == 0 && joins) run->convJoined = 1;
     return rc < -1 ? noted(rc) : rc;
 }
 

@@ -529,6 +529,13 @@ int IndexOwnQstnr(IMPORT_RUN* run, void* window, Samples& smp, IMPORT_MAP* targe
 } // namespace
 
 std::string Imp_OpenFaultCause(IMPORT_RUN* run, int rc) {
+    if (run && (run->flags & IMP_RUN_SDF) && run->damagedForms > 0) {
+        if (rc == 5 && run->stopRecord > 0)
+            return Fmt("The file ends inside the record of form %ld: it was cut short after %ld "
+                       "whole forms.",
+                       long(run->stopRecord), long(run->stopRecord - 1));
+        return Fmt("%ld form records of the file are damaged.", long(run->damagedForms));
+    }
     if (!run || Imp_RunKind(run) != IMP_KIND_DELIMITED) return "";
     if (rc == 3 && run->fieldCount > kImpSampleSlots)
         return Fmt("The file has %d fields in a record; an import takes at most %d fields.",

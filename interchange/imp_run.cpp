@@ -82,6 +82,43 @@ bool IsDb(const IMPORT_RUN* r) {
     return (r->flags & (IMP_RUN_SQL | IMP_RUN_MDB)) != 0;
 }
 
+// The form source of a database's forms: the database (the file's name
+// without its folder, a server's catalog, a data source's name) and the
+// table, as "name:table".
+std::string DbSourceName(const IMPORT_RUN* r) {
+    const IMPORT_MAP* m = &r->working;
+    std::string name;
+    if (Imp_RunKind(r) == IMP_KIND_MDB)
+        name = r->path ? r->path : "";
+    else if (ImpMap_ServerType(m) == 6)
+        name = ImpMap_Param(m, 5); // the data link file
+    else if (*ImpMap_Param(m, 4))
+        name = ImpMap_Param(m, 4); // the catalog of a server
+    else
+        name = ImpMap_Param(m, 1);
+    const size_t cut = name.find_last_of("/\\");
+    if (cut != std::string::npos) name.erase(0, cut + 1);
+    const ADO_DB* db = r->db;
+    const char* table = db && db->currentTable >= 1 && db->currentTable <= db->tableCount
+                            ? PACKEDSTR::GetStr(db->tableNames, db->currentTable - 1)
+                            : nullptr;
+    if (table && *table) name += (name.empty() ? "" : ":") + std::string(table);
+    return name;
+}
+
+// The line of the form-number field a table's records were read in the
+// order of (and so numbered by), when no question takes it: its match as
+// the form number is a key only for a keyed import, and has no column of
+// answers whose line would name it.
+void LogOrderField(IMPORT_RUN* run) {
+    const int field = run->db ? run->db->orderField : 0;
+    const IMPORT_MAP& m = run->working;
+    if (field < 1 || field > m.fieldCount || !m.fields) return;
+    const IMPORT_FIELD& f = m.fields[field - 1];
+    if ((f.flags & IMP_FLD_ASSIGNED) && f.question >= 0) return;
+    Add(run, Fmt("%d\tForm Number order\t0\r\n", field));
+}
+
 uint64_t WriteTime(const char* path) {
     uint64_t t = 0;
     if (path) pbase::GetWriteTime(path, t);
@@ -119,8 +156,11 @@ int SrcEditFlags(void*, uint32_t* flags) {
     if (flags) *flags = 0;
     return 0;
 }
-void SrcBeginField(void* src, int, int) {
-    if (src == gPending) Imp_ResetMismatches();
+void SrcBeginField(void* src, int q, int p) {
+    if (src != gPending) return;
+    Imp_ResetMismatches();
+    gPending->countedQst = int16_t(q);
+    gPending->countedPart = int16_t(p);
 }
 void SrcEndField(void* src, int q, int p) {
     if (src == gPending) Imp_LogQstMismatches(q, p);
@@ -240,6 +280,13 @@ int Imp_OpenSource(IMPORT_RUN* run, void* window, int noSamples) {
             run->sdf = f;
             run->qst = q;
             run->docs = d;
+            // A form that does not read whole is not skipped: the file was
+            // cut short or damaged, and none of it is imported.
+            if (rc == 0 && damaged > 0) {
+                run->damagedForms = damaged;
+                if (f->cut) run->stopRecord = f->highest + 1;
+                rc = f->cut ? 5 : 3;
+            }
         }
         if (rc == 0) run->fileTime = WriteTime(path);
         break;
@@ -338,11 +385,8 @@ int Imp_StampSource(IMPORT_RUN* run) {
     if (IsDb(run)) {
         if (run->db) {
             Ado_GetTableTime(run->db, &ft);
-            const char* d = run->db->description;
-            const char* last = d;
-            for (const char* c = d; *c; ++c)
-                if (*c == '\\' || *c == '/') last = c + 1;
-            std::snprintf(run->shortName, sizeof run->shortName, "%.12s", last);
+            std::snprintf(run->shortName, sizeof run->shortName, "%.12s",
+                          DbSourceName(run).c_str());
         }
     } else if (run->flags & (IMP_RUN_OWN_QSTNR | IMP_RUN_TAGGED)) {
         return 0;
@@ -513,6 +557,11 @@ void Imp_LogFieldLine(IMPORT_RUN* run, int field, int question, int part, int ex
             }
     }
     line += "\r\n";
+    // Written answers whose question takes a single line lose their line
+    // breaks on the way in: the log says in how many.
+    if (question > 0 && run->joinedCount > 0)
+        line += Fmt("\tline breaks joined in %ld answer%s of Q%d\r\n", long(run->joinedCount),
+                    run->joinedCount == 1 ? "" : "s", question);
     Add(run, line);
     if (!extra || question <= 0 || part != 0 || !m.fields) return;
     const SCALE_RCD* sc = Qst_GetScale(s, question);
@@ -579,6 +628,7 @@ int Imp_Run(IMPORT_RUN* run, void* window, int test, std::string* out1, std::str
     if (rc == 0 && !Pending(u)) {
         if (test) {
             Add(run, "\r\nIMPORT FIELD\tINTO\tMISMATCHES\r\n\r\n");
+            LogOrderField(run);
             const IMPORT_MAP& m = run->working;
             const bool anyTarget = (run->flags & (IMP_RUN_WEBFORM | IMP_RUN_TABLE)) != 0;
             for (int k = 0; m.fields && k < m.fieldCount && !rc && !Pending(u); ++k) {
@@ -588,6 +638,7 @@ int Imp_Run(IMPORT_RUN* run, void* window, int test, std::string* out1, std::str
                 run->mismatchCount = 0;
                 run->firstMismatch = 0;
                 run->mismatchReasons = 0;
+                run->joinedCount = 0;
                 if (fp && fp->IsStarted()) fp->ResetBogey(run->recordCount);
                 for (int r = Imp_NextRecord(run, 0, 1, 1, 1, 1, 1); r > 0 && !rc;
                      r = Imp_NextRecord(run, r, 1, 1, 1, 1, 1))
@@ -761,6 +812,7 @@ void Imp_BeginPending(IMPORT_RUN* run) {
         run->docField = n >= 0 ? n + 1 : 0;
     }
     Add(run, "\r\nIMPORT FIELD\tINTO\tMISMATCHES\r\n\r\n");
+    LogOrderField(run);
 }
 
 int Imp_GetFormCount() {
@@ -778,6 +830,8 @@ void Imp_ResetMismatches() {
         run->mismatchCount = 0;
         run->firstMismatch = 0;
         run->mismatchReasons = 0;
+        run->joinedCount = 0;
+        run->countedForm = 0;
     }
 }
 

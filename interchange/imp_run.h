@@ -120,9 +120,16 @@ struct IMPORT_RUN {
     int32_t sameQsts;
     int32_t sameLayout;
     int32_t stopRecord;
+    int32_t damagedForms; // form records of a survey data file not read whole
     int32_t mismatchCount;
     int32_t firstMismatch;
     uint32_t mismatchReasons;
+    int32_t joinedCount; // answers of the field whose line breaks were joined
+    // The field the pending save writes and the last of its forms counted:
+    // the save reads a field's forms once more when it pools their texts,
+    // and reads other fields of a form meanwhile.
+    int16_t countedQst, countedPart;
+    int32_t countedForm;
     // The record pass's own: its counters and record marks (freed with the
     // run).
     int32_t passCounts[3];
@@ -142,6 +149,7 @@ struct IMPORT_RUN {
     int32_t convFirstError;
     uint32_t convErrorSet;
     int32_t convErrorSeen;
+    int32_t convJoined; // the answer given had its line breaks joined
     int32_t* matched;
     uint8_t* newIdMarks;
     uint8_t* keepIdMarks;

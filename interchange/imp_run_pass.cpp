@@ -11,8 +11,10 @@
 
 namespace {
 
-// One more mismatching record when the conversion counted errors.
+// One more mismatching record when the conversion counted errors, one more
+// answer joined when it joined line breaks.
 void NoteMismatch(IMPORT_RUN* run, int32_t record) {
+    if (run->convJoined) ++run->joinedCount;
     if (run->convErrors == 0) return;
     if (run->mismatchCount == 0) run->firstMismatch = record;
     ++run->mismatchCount;
@@ -22,6 +24,7 @@ void NoteMismatch(IMPORT_RUN* run, int32_t record) {
 void ClearErrors(IMPORT_RUN* run) {
     run->convErrors = 0;
     run->convErrorSet = 0;
+    run->convJoined = 0;
 }
 
 } // namespace
@@ -49,7 +52,12 @@ int Imp_PendingReadAns(IMPORT_RUN* run, int q, int p, int record, int n, void* v
         return -2; // an existing form keeps its flag word
     ClearErrors(run);
     int rc = Imp_GetAnswer(run, q, p, record, n, 1, value, 1);
-    NoteMismatch(run, record);
+    // The field's forms come in their order, a second time for a field
+    // whose texts are pooled: each form of the field counts once.
+    if (q == run->countedQst && p == run->countedPart && n > run->countedForm) {
+        run->countedForm = n;
+        NoteMismatch(run, record);
+    }
     if (existing && q == 0 && p == 0 && rc == 0) {
         // A mapped document moves the form; its status and marks stay.
         uint8_t old[32] = {};

@@ -27,7 +27,6 @@ constexpr const char* kCaption = "Import";
 constexpr uint32_t kWarn = pui::kMbOk | pui::kMbIconWarning;
 constexpr int kSelectTextMax = 100;
 constexpr int kMapNameMax = 200;
-constexpr uint32_t kRemindNewMap = 64;
 
 DOC_LIST* Docs() {
     PROJECT* p = Proj_Get();

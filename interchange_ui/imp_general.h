@@ -37,6 +37,8 @@ public:
     };
     // The page flags.
     enum : uint16_t { kLoading = 1, kListed = 2 };
+    // The edit reminder shown, once a run, on leaving the page with a new map.
+    static constexpr uint32_t kRemindNewMap = 64;
 
     explicit CImp_General(CImpDlg* sheet);
 

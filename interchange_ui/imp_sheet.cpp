@@ -294,12 +294,15 @@ int CImpDlg::PrepareImport(int kind, int tab, int batch, pui::Wnd* parent) {
             Proj_FileErrorBox(parent, run_->path, "Importing", rc, run_->stopRecord);
             return stop();
         } else if (rc != 0) {
-            // The result code's text, and the cause it does not name.
+            // The cause the reading found, in place of the result code's
+            // general text, and what became of the project.
             char text[2048];
-            Proj_FormatFileError("Importing", run_->path, rc, run_->stopRecord, text, sizeof text);
-            std::string shown = text;
             const std::string cause = Imp_OpenFaultCause(run_, rc);
-            if (!cause.empty()) shown += "\r\n\r\n" + cause;
+            Proj_FormatFileError("Importing", run_->path, cause.empty() ? rc : 0,
+                                 cause.empty() ? run_->stopRecord : 0, text, sizeof text);
+            std::string shown = text;
+            if (!cause.empty()) shown = shown.substr(0, shown.find("\r\n\n") + 3) + cause;
+            shown += "\r\n\r\nNothing was imported; the project is as it was.";
             pui::MessageBox(parent, shown, "File Error", pui::kMbIconInformation);
             return stop();
         }
@@ -458,10 +461,17 @@ void CImpDlg::RunImport(CImpExpPage* page) {
     std::string scan, file;
     ImportProgress progress(this, "File Import", run_->path);
     const int rc = Imp_Run(run_, this, 0, &scan, &file);
-    if (progress.Cancelled()) return;
-    if (rc == 0) {
+    bool cancelled = progress.Cancelled();
+    if (rc == 0 && !cancelled) {
         ImpSheet_SaveImported(this);
-        if (progress.Cancelled()) return;
+        cancelled = progress.Cancelled();
+    }
+    if (cancelled) {
+        pui::MessageBox(this,
+                        "The import was cancelled.  No forms were added and the project is as it "
+                        "was.",
+                        "Import", pui::kMbOk | pui::kMbIconInformation);
+        return;
     }
     progress.End();
     if (rc != 0) {
@@ -517,6 +527,8 @@ void CImpDlg::SaveMapOnClose() {
 int CImpDlg::AskSaveOnClose(CImpExpPage* page) {
     if (!run_ || page != GetActivePage()) return pui::kIdNo;
     if (Kind() == IMP_KIND_WEBFORM || !CanSaveMap()) return pui::kIdNo;
+    // A saved map as it was saved has no changes to keep.
+    if (curMap_ > 0 && !ImpMaps_IsChanged(ImpMaps_Project(), run_, curMap_)) return pui::kIdNo;
     IMPORT_MAP& m = run_->working;
     if (m.name)
         return pui::MessageBox(

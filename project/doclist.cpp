@@ -540,8 +540,6 @@ int Proj_ReadDocList(TILE_RCDIO& io, DOC_LIST** holder, int surveyDataFile, int 
             l->docs = AllocBlk<DOC_SLOT>(u, long(count) * long(sizeof(DOC_SLOT)));
             if (!l->docs) rc = 13;
         }
-        const PROJ_HOOKS& hooks = Proj_Hooks();
-        if (!rc) Hook_Call(kSrcRead, hooks.markAllChanged, l);
         l->state &= ~uint16_t(7u << 2);
         l->nesting = 0;
         for (int n = 1; n <= count && !rc; n++) {
@@ -586,6 +584,9 @@ int Proj_ReadDocList(TILE_RCDIO& io, DOC_LIST** holder, int surveyDataFile, int 
         }
     }
     if ((rc = io.ReadCS(cs))) return rc;
+    // Everything a list read from a file holds is new to the object tree,
+    // whatever the revision it was read from.
+    Hook_Call(kSrcRead, Proj_Hooks().markAllChanged, l);
     if (!(l->options & DOCLIST_OPT_KEEP_UNUSED) && Proj_CountQstnrs(l) > 1)
         l->options |= DOCLIST_OPT_KEEP_UNUSED;
     l->options &= kStoredOptions;

@@ -209,7 +209,16 @@ int Proj_QstnrHasForms(DOC_LIST* l, int n) {
 }
 
 int Doc_SetWebSettings(DOCUMENT* d, WEB_SETTINGS* w) {
-    return ReplaceSettings(d, w, offsetof(QSTNR_SETTINGS, web), Doc_FreeWebSettings, kSrcSetWeb);
+    const int rc =
+        ReplaceSettings(d, w, offsetof(QSTNR_SETTINGS, web), Doc_FreeWebSettings, kSrcSetWeb);
+    // Settings come in as copies, without the laid-out texts of the header
+    // and footer cells and of the pages' furniture: a paged survey lays them
+    // out again with its pages.
+    if (rc == 0 && w && Web_IsPagedMode(Web_SurveyMode(w))) {
+        w->flagsD |= WEB_D_REBUILD_PAGES;
+        MarkAllTiles(d, d->owner);
+    }
+    return rc;
 }
 
 int Doc_SetKioskSettings(DOCUMENT* d, KIOSK_SETTINGS* k) {

@@ -7,6 +7,7 @@
 #include "platform/base/random.h"
 #include "project/docsettings.h"
 #include "project/projutil.h"
+#include "project/sites.h"
 #include "questionnaire/qst_file.h"
 #include "questionnaire/qst_pwd.h"
 #include "tiles/textblock.h"
@@ -21,6 +22,7 @@ enum : uint16_t {
     kSrcDetach = 0x3443,
     kSrcRead = 0x3444,
     kSrcCopy = 0x3445,
+    kSrcWrite = 0x3446,
 };
 
 // Login texts, rows of 108 bytes.
@@ -42,6 +44,13 @@ const char kTexts[11][108] = {
 // A login's password setting is the question model's password question.
 PWD_QST* Pwd(void* pwd) {
     return static_cast<PWD_QST*>(pwd);
+}
+
+// A report login's password typed in its dialog (its setting not on a
+// file), which is held and stored protected.
+bool TypedReportPwd(const LOGIN_REC* l) {
+    const PWD_QST* p = l && (l->flags & LOGIN_REPORT) ? Pwd(l->pwd) : nullptr;
+    return p && !(p->flags & PWD_FROM_FILE) && p->text && *p->text;
 }
 
 void FreePwd(void** holder) {
@@ -171,8 +180,21 @@ int Login_Write(const LOGIN_REC* l, TILE_RCDIO& io, uint32_t* cs) {
     Login_Encode(*l, b);
     if (int rc = DocSet_WriteRecord(io, b, int(sizeof b), cs)) return rc;
     if (int rc = io.WriteBlock(l->texts, cs)) return rc;
-    if (l->flags & (LOGIN_RESPONDENT | LOGIN_REPORT))
+    if (TypedReportPwd(l) && !Site_IsProtected(Pwd(l->pwd)->text)) {
+        // Still clear (set by code): it goes out protected all the same.
+        std::string prot;
+        if (!Site_ProtectPassword(Pwd(l->pwd)->text, &prot))
+            return Fail(DocSet_Util(), kSrcWrite, 0xD005);
+        PWD_QST* copy = Qst_CopyPwdQst(Pwd(l->pwd));
+        if (!copy) return Leave(DocSet_Util(), kSrcWrite);
+        Qst_SetPwdQstValue(copy, 0, prot.c_str());
+        int rc = WritePwd(copy, io, cs);
+        void* holder = copy;
+        FreePwd(&holder);
+        if (rc) return rc;
+    } else if (l->flags & (LOGIN_RESPONDENT | LOGIN_REPORT)) {
         if (int rc = WritePwd(l->pwd, io, cs)) return rc;
+    }
     if (l->flags & LOGIN_REPORT) {
         if (int rc = TextBlock_Write(io, l->description, cs)) return rc;
         if (int rc = TextBlock_Write(io, l->name, cs)) return rc;
@@ -212,6 +234,8 @@ int Login_Read(TILE_RCDIO& io, LOGIN_REC** holder, uint32_t* cs) {
         l->description = static_cast<char*>(ReadTo(io, cs, &rc));
         l->name = static_cast<char*>(ReadTo(io, cs, &rc));
     }
+    // An older file's clear password is held protected from now on.
+    if (!rc) Login_ProtectPwd(l);
     return rc;
 }
 
@@ -243,7 +267,33 @@ int Login_SetPwdValue(LOGIN_REC* l, uint32_t flags, const char* value) {
     if (!l) return Fail(u, kSrcCopy, 0xD003);
     if (!l->pwd) l->pwd = Qst_NewPwdQst();
     Qst_SetPwdQstValue(Pwd(l->pwd), flags, value);
+    if (value) Login_ProtectPwd(l);
     return Leave(u, kSrcCopy);
+}
+
+std::string Login_PwdText(const LOGIN_REC* l) {
+    const char* value = Login_GetPwdValue(l);
+    if (!value) return std::string();
+    if (!TypedReportPwd(l)) return value;
+    std::string open;
+    if (!Site_OpenPassword(value, &open)) open.clear();
+    return open;
+}
+
+bool Login_ProtectPwd(LOGIN_REC* l) {
+    if (!TypedReportPwd(l)) return true;
+    PWD_QST* p = Pwd(l->pwd);
+    if (Site_IsProtected(p->text)) return true;
+    std::string prot;
+    if (!Site_ProtectPassword(p->text, &prot)) return false;
+    char* old = p->text;
+    p->text = nullptr;
+    Qst_SetPwdQstValue(p, 0, prot.c_str());
+    if (old) {
+        std::memset(old, 0, std::strlen(old));
+        DocSet_Util()->ShoFree(reinterpret_cast<void**>(&old));
+    }
+    return true;
 }
 
 uint32_t Login_GetPwdFlags(const LOGIN_REC* l) {

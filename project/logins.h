@@ -66,8 +66,19 @@ int Login_Read(TILE_RCDIO& io, LOGIN_REC** holder, uint32_t* checksum);
 // Gives the login's password setting (made when missing) the flags (added)
 // and, unless null, the value.
 int Login_SetPwdValue(LOGIN_REC* l, uint32_t flags, const char* value);
-// The value of the login's password setting (null without one).
+// The value of the login's password setting (null without one), as held.
+// A report login's typed password (its setting not on a file) is held and
+// stored protected, as a server site's administrative password is
+// (Site_ProtectPassword, project/sites.h): Login_SetPwdValue and the reader
+// protect one that is clear (an older file keeps it clear), and the writer
+// protects one that code left clear.
 const char* Login_GetPwdValue(const LOGIN_REC* l);
+// The value as typed: a report login's typed password opened ("" when it
+// cannot be), any other value as it is.
+std::string Login_PwdText(const LOGIN_REC* l);
+// Protects a report login's typed password while it is clear; false when
+// the key cannot be had (the text then stays clear).
+bool Login_ProtectPwd(LOGIN_REC* l);
 // The password setting's flag word (bit 0 active) and question number (0
 // and null without one).
 uint32_t Login_GetPwdFlags(const LOGIN_REC* l);

@@ -18,6 +18,51 @@ constexpr int kStrErrorIn = 23506;
 constexpr int kStrErrorNumber = 23507;
 constexpr int kStrNearRecord = 23508; // also the base of the reasons: 23508 + code
 
+// What a section reader's code above 100 says was damaged: the sections of
+// the project file by the codes its reader gives them.
+const char* SectionDamaged(int code) {
+    switch (code) {
+    case 104:
+        return "build record";
+    case 105:
+        return "import setups";
+    case 106:
+        return "export maps";
+    case 107:
+        return "text styles";
+    case 108:
+        return "language texts";
+    case 109:
+        return "pictures";
+    case 110:
+        return "answer scales";
+    case 111:
+        return "questions";
+    case 112:
+        return "documents and their tiles";
+    case 115:
+        return "answers";
+    case 116:
+        return "form selects";
+    case 117:
+        return "question groups";
+    case 118:
+        return "rescales";
+    case 119:
+        return "banners";
+    case 120:
+        return "report figures";
+    case 121:
+        return "report labels";
+    case 122:
+        return "chart fill sets";
+    case 130:
+        return "header record";
+    default:
+        return nullptr;
+    }
+}
+
 } // namespace
 
 const char* Proj_FileErrorReason(int code) {
@@ -40,6 +85,15 @@ void Proj_FormatFileError(const char* action, const char* path, int code, long r
     if (const char* reason = Proj_FileErrorReason(code)) {
         text += reason;
     } else {
+        // The number alone tells the user nothing: the part of the file it
+        // found damaged comes first.
+        if (const char* what = SectionDamaged(code)) {
+            std::snprintf(part, sizeof part,
+                          "Damaged in the file: its %s. It was not read, and the file is as "
+                          "it was.\r\n",
+                          what);
+            text += part;
+        }
         std::snprintf(part, sizeof part, pui::LoadString(kStrErrorNumber).c_str(), code);
         text += part;
     }

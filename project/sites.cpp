@@ -223,6 +223,10 @@ void Site_SetKeyFolder(const char* folder) {
     gKeyFolder = folder ? folder : "";
 }
 
+std::string Site_KeyPath() {
+    return KeyPath();
+}
+
 bool Site_ProtectPassword(const char* clear, std::string* out) {
     out->clear();
     if (!clear || !*clear) return true;

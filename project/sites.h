@@ -81,6 +81,8 @@ int Doc_SiteDownloadPath(const SERVER_SITE* s, const char* connFolder, std::stri
 
 // The folder of the key file (the user's settings folder by default).
 void Site_SetKeyFolder(const char* folder);
+// The file that holds the key.
+std::string Site_KeyPath();
 // Protects or opens an administrative password; false when the key cannot be
 // had or the protected text is malformed. A text without the mark is clear.
 bool Site_ProtectPassword(const char* clear, std::string* out);

@@ -141,6 +141,11 @@ int Undo_Push(UNDO_STACK* s, const char* desc) {
     if (s == nullptr) return Fail(u, 0x323E, 0xD003);
     if (Refuse(u, 0x323E)) return TopErr(u);
     if (!(s->flags & UNDO_ENABLED)) return 0;
+    if (s->groupDepth > 0) {
+        if (s->groupPushed) return 0;
+        s->groupPushed = true;
+        desc = s->groupDesc;
+    }
     bool undoing = (s->flags & UNDO_UNDOING) != 0;
     s->flags &= ~UNDO_UNDOING;
     void* old[PS_COUNT] = {};
@@ -187,6 +192,18 @@ int Undo_Push(UNDO_STACK* s, const char* desc) {
     }
     s->changed = 0;
     return 0;
+}
+
+void Undo_BeginGroup(UNDO_STACK* s, const char* desc) {
+    if (s == nullptr) return;
+    if (s->groupDepth++ > 0) return;
+    s->groupPushed = false;
+    std::memset(s->groupDesc, 0, sizeof(s->groupDesc));
+    if (desc != nullptr) std::strncpy(s->groupDesc, desc, kUndoDescLen);
+}
+
+void Undo_EndGroup(UNDO_STACK* s) {
+    if (s != nullptr && s->groupDepth > 0) --s->groupDepth;
 }
 
 void Undo_MarkChanged(UNDO_STACK* s, uint32_t kinds) {

@@ -36,6 +36,11 @@ struct UNDO_STACK {
     int16_t current;               // -1 when empty
     int16_t count;                 // 0 to 5
     UNDO_LEVEL level[kUndoLevels]; // index 0 the oldest
+    // A group of pushes that makes one step (Undo_BeginGroup): its depth,
+    // whether its snapshot was taken, and its description.
+    int16_t groupDepth;
+    bool groupPushed;
+    char groupDesc[28];
 };
 
 UNDO_STACK* Undo_GetStack();
@@ -44,6 +49,12 @@ int Undo_Clear(UNDO_STACK* s);
 int Undo_Push(UNDO_STACK* s, const char* desc);
 void Undo_MarkChanged(UNDO_STACK* s, uint32_t kinds);
 uint32_t Undo_NoteTreeKinds(UNDO_STACK* s, uint32_t kinds, int stale);
+// A dialog whose own dialogs commit before it does (the question sheet and
+// its scale editor) is one undo step: from Undo_BeginGroup to the matching
+// Undo_EndGroup only the first push takes a snapshot, described by the
+// group's description.
+void Undo_BeginGroup(UNDO_STACK* s, const char* desc);
+void Undo_EndGroup(UNDO_STACK* s);
 bool Undo_CanUndo(const UNDO_STACK* s);
 bool Undo_CanRedo(const UNDO_STACK* s);
 int Undo_Undo(UNDO_STACK* s);

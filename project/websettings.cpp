@@ -33,6 +33,7 @@ enum : uint16_t {
     kSrcRead = 0x34BA,
     kSrcSkip = 0x34BB,
     kSrcPageRec = 0x34BC,
+    kSrcProtect = 0x34BD,
 };
 
 // Flag word A's run-time bits: the pages laid out (the layout's page tops and
@@ -128,6 +129,27 @@ const char kResumeAnywhere[] =
     "\r\n\r\nYou can also re-enter from any other computer using your personal access code "
     "_SERVER_SET_RID which you might want to write down.";
 constexpr int kNoticeCount = 48;
+// The 3.0 site's administrator password is held and stored protected, as a
+// server site's is (Site_ProtectPassword).
+constexpr int kAdminPwdNotice = 12;
+
+// The notices with the administrator password protected when it is still
+// clear (an older file's, or one set by code): a copy, or null when the
+// list can be taken as it is. When the key cannot be had the list stays as
+// it is, and with mustProtect set 0xD005 is reported: a write then fails,
+// a read keeps the clear text until a save can protect it.
+PACKEDSTR* ProtectedNotices(const PACKEDSTR* notices, bool mustProtect) {
+    const char* pwd = PACKEDSTR::GetStr(notices, kAdminPwdNotice);
+    if (!pwd || !*pwd || Site_IsProtected(pwd)) return nullptr;
+    std::string prot;
+    if (!Site_ProtectPassword(pwd, &prot)) {
+        if (mustProtect) Report(U(), kSrcProtect, 0xD005);
+        return nullptr;
+    }
+    PACKEDSTR* copy = static_cast<PACKEDSTR*>(DocSet_Dup(notices));
+    if (copy) ReplaceStrIdxPS(&copy, prot.c_str(), kAdminPwdNotice);
+    return copy;
+}
 
 int LoginAccess(const LOGIN_REC* l) {
     return l ? int((l->flags >> 11) & 15) : 0;
@@ -700,10 +722,13 @@ int Web_WriteSettings(const WEB_SETTINGS* w, TILE_RCDIO& io, uint32_t* cs) {
     uint8_t rec[WEB_SETTINGS_SIZE];
     Web_Encode(*w, rec);
     int rc = DocSet_WriteRecord(io, rec, int(sizeof rec), cs);
-    const void* lists[5] = {w->buttonTexts, w->notices, w->questionTexts1, w->questionTexts2,
-                            w->questionFlags};
+    PACKEDSTR* notices = rc ? nullptr : ProtectedNotices(w->notices, true);
+    if (!rc && Pending(U())) rc = TopErr(U());
+    const void* lists[5] = {w->buttonTexts, notices ? notices : w->notices, w->questionTexts1,
+                            w->questionTexts2, w->questionFlags};
     for (const void* b : lists)
         if (!rc) rc = io.WriteBlock(b, cs);
+    FreeBlk(U(), notices);
     if (!rc) rc = Web_WriteReports(w, io, cs);
     if (rc || !Web_IsPagedMode(Web_SurveyMode(w))) return rc;
 
@@ -852,6 +877,11 @@ int ReadBody(WEB_SETTINGS* w, const WEB_FORM& f, TILE_RCDIO& io, WEB_READ_LINK* 
          {static_cast<const void*>(w->buttonTexts), static_cast<const void*>(w->notices),
           static_cast<const void*>(w->questionTexts1), static_cast<const void*>(w->questionTexts2)})
         if (!DocSet_ValidPackedStr(list)) return 3;
+    if (PACKEDSTR* prot = ProtectedNotices(w->notices, false)) {
+        FreeBlk(u, w->notices);
+        w->notices = prot;
+    }
+    if (Pending(u)) return TopErr(u);
     if (rev <= 2919 && PACKEDSTR::Count(w->notices) < kNoticeCount) {
         uint32_t a = w->flagsA;
         uint32_t format = (a & (1u << 4)) ? 2u : 1u;

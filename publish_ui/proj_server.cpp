@@ -97,11 +97,6 @@ std::string What(int location, const PACKEDSTR* def) {
     return Text(def, SITE_T_REVISION);
 }
 
-bool EndsNoCase(const std::string& s, const char* tail) {
-    size_t n = std::strlen(tail);
-    return s.size() >= n && MORVELL_UTIL::StrCmpi(s.c_str() + s.size() - n, tail) == 0;
-}
-
 // A local folder as this computer resolves it, for comparing two of them.
 std::string LocalKey(const std::string& path) {
     std::error_code ec;
@@ -672,29 +667,11 @@ bool CProjServerWX::CheckOk() {
     if (localDir_.back() != '/') localDir_ += '/';
     SetItemText(kLocalDir, localDir_);
 
-    if (baseName_.empty()) return Warn("Base file name is empty."), false;
     std::string typedBase = Cleaned(GetItemText(kBaseName), 260, 260);
-    if (typedBase.size() > size_t(WEB_BASE_NAME_MAX))
+    if (!baseName_.empty() && typedBase.size() > size_t(WEB_BASE_NAME_MAX))
         return Warn("Base file name is over 30 characters."), false;
-    if (EndsNoCase(baseName_, "_TEST") || EndsNoCase(baseName_, "_TEST_"))
-        return Warn("Base file name cannot end in \"_TEST\" because this is used to distinguish "
-                    "data files between test and on-line modes."),
-               false;
-    if (EndsNoCase(baseName_, "_WIP") || EndsNoCase(baseName_, "_WIP_"))
-        return Warn("Base file name cannot end in \"_WIP\" because this is used to distinguish "
-                    "data files between work-in-process and archived."),
-               false;
-    if (EndsNoCase(baseName_, "_PARTIALS") || EndsNoCase(baseName_, "_PARTIALS_"))
-        return Warn("Base file name cannot end in \"_PARTIALS\" because this is used to "
-                    "distinguish data files that were from abandoned surveys."),
-               false;
-    for (char c : baseName_)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-')
-            return Warn("Base file name can only contain alphanumeric, hyphens or underbar (_) "
-                        "characters; no blanks or other punctuation."),
-                   false;
-    if (baseName_.size() + localDir_.size() + 14 > 260)
-        return Warn("Base file name plus Local directory combined are too long."), false;
+    if (!Web_CheckBaseName(baseName_.c_str(), localDir_.c_str(), msg, int(sizeof msg)))
+        return Warn(msg), false;
     SetItemText(kBaseName, baseName_);
 
     const int kind = AccessKind();

@@ -12,6 +12,7 @@
 #include "project/docops.h"
 #include "project/docsettings.h"
 #include "util/packedstr.h"
+#include "webgen/web_paths.h"
 
 #include <cctype>
 #include <cstring>
@@ -66,12 +67,6 @@ int EntryOfFilter(uint32_t flags) {
     for (int i = 0; i < 4; i++)
         if (kFilterOfEntry[i] == f) return i;
     return 0;
-}
-
-bool FileNameOk(const std::string& s) {
-    for (char c : s)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return false;
-    return true;
 }
 
 char* Dup(const std::string& s) {
@@ -201,7 +196,7 @@ bool CRptLoginWX::OnInitDialog() {
     const bool active = p && (p->flags & PWD_ACTIVE), file = p && (p->flags & PWD_FROM_FILE);
     if (m >= 2 && m <= 4 && active && file) SetItemText(kPinFile, p->text ? p->text : "");
     if (m == 2) {
-        if (!file) SetItemText(kValues, p && p->text ? p->text : "");
+        if (!file) SetItemText(kValues, Login_PwdText(l));
         CheckItem(kCase, active && !(p->flags & PWD_NO_CASE) ? 1 : 0);
     }
     CheckItem(kTyped, file ? 0 : 1);
@@ -300,12 +295,9 @@ bool CRptLoginWX::StoreSettings() {
     if (name.empty())
         return Refuse("A name is required for this login definition", kCaption, kName);
     const std::string file = scaleutil::Trim(GetItemText(kFile).substr(0, kFileMax));
-    if (file.empty())
-        return Refuse("An html file name is required for this login definition", kCaption, kFile);
-    if (!FileNameOk(file))
-        return Refuse("html file name can only have alphanumerics, hyphens or underbars; no "
-                      "blanks or other punctuation",
-                      kCaption, kFile);
+    char msg[WEB_MSG_SIZE];
+    if (!Web_CheckHtmlFileName(file.c_str(), msg, int(sizeof msg)))
+        return Refuse(msg, kCaption, kFile);
     MORVELL_UTIL* u = App_GetUtil();
     DOCSET_VIA_V(l->description, u->ShoFree(&via_));
     l->description = Dup(name);
@@ -324,6 +316,10 @@ bool CRptLoginWX::StoreSettings() {
         } else {
             SetPwdText(p, GetItemText(kValues).substr(0, 200));
         }
+        // The typed password is kept protected.
+        if (!Login_ProtectPwd(l))
+            return Refuse("The password cannot be protected for the project file.", kCaption,
+                          kValues);
     }
     const bool strict =
         m != 4 || (l->flags & LOGIN_UNIQUE_MASK) == LOGIN_PAIR_UNIQUE || IsItemChecked(kStrict);

@@ -419,9 +419,19 @@ void CWexPubDlg_30::RunPublish(pui::PropertyPage* page) {
     std::vector<std::string> kept(kNoticeCount);
     for (int t = kTexts; t < kNoticeCount; ++t)
         kept[size_t(t)] = Web30_Text(web_, t);
+    // The administrator password is kept protected.
+    std::string admin;
+    if (!Web30_StoredAdminPassword(web_, texts_[12].data(), &admin)) {
+        pui::MessageBox(this,
+                        "The Administrator Password cannot be protected for the project file.",
+                        "Publish Wexform", pui::kMbOk | pui::kMbIconWarning);
+        return;
+    }
     std::vector<const char*> notices(kNoticeCount, "");
     for (int t = 0; t < kNoticeCount; ++t)
-        notices[size_t(t)] = t < kTexts ? texts_[t].data() : kept[size_t(t)].c_str();
+        notices[size_t(t)] = t == 12      ? admin.c_str()
+                             : t < kTexts ? texts_[t].data()
+                                          : kept[size_t(t)].c_str();
     web_->notices = Freed(web_->notices);
     web_->notices = PackTexts(notices);
     web_->questionCount = int16_t(n);

@@ -15,6 +15,7 @@
 #include "project/docsettings.h"
 #include "publish_ui/wexpub30.h"
 #include "webgen/web30.h"
+#include "webgen/web_paths.h"
 
 namespace {
 
@@ -23,10 +24,6 @@ constexpr int kLocalMax = 246;
 constexpr int kPerlSubMax = 80;
 constexpr int kAdminMin = 8;
 constexpr int kAdminMax = 25;
-
-bool Has(const std::string& s, const char* chars) {
-    return s.find_first_of(chars) != std::string::npos;
-}
 
 char Separator(const std::string& s) {
     return s.find('\\') != std::string::npos ? '\\' : '/';
@@ -114,7 +111,9 @@ void CWexPub_Server_30::LoadTexts() {
     set(14, entry(14));
     set(5, entry(5));
     set(11, (web_->flagsA & WEB30_A_DONE_GOTO) ? entry(11) : std::string());
-    set(12, entry(12));
+    std::string admin = Web30_AdminPassword(web_);
+    set(12, admin);
+    admin.assign(admin.size(), '\0');
 }
 
 bool CWexPub_Server_30::OnInitDialog() {
@@ -341,25 +340,9 @@ bool CWexPub_Server_30::Validate() {
     Store(0, kLocalDir, local);
 
     std::string base = Field(kBaseName, 30);
-    if (base.empty()) {
-        Warn("Base file name is empty.");
-        return false;
-    }
-    if (hosted && base.size() >= 5 && base.compare(base.size() - 5, 5, "_TEST") == 0) {
-        Warn("Base file name for Kestrova cannot end in \"_TEST\" because this is used to "
-             "distinguish data files between its test and on-line modes.");
-        return false;
-    }
-    if (asp && Has(base, "/\\. ")) {
-        Warn("Base file name for ASP cannot contain \\ or / or . characters, or blanks.");
-        return false;
-    }
-    if (!asp && Has(base, "/\\.")) {
-        Warn("Base file name for Perl cannot contain \\ or / or . characters.");
-        return false;
-    }
-    if (base.size() + local.size() + 14 > 260) {
-        Warn("Base file name plus Local directory combined are too long.");
+    char msg[WEB_MSG_SIZE];
+    if (!Web30_CheckBaseName(base.c_str(), asp, hosted, local.c_str(), msg, int(sizeof msg))) {
+        Warn(msg);
         return false;
     }
     if (!unixOk(base, "Base File Name")) return false;
@@ -376,6 +359,11 @@ bool CWexPub_Server_30::Validate() {
             if (lib.find(':') != std::string::npos) {
                 Warn("ASP Library Script Virtual Sub-Directory has a : in it.  It should only be "
                      "the portion below the server web root.");
+                return false;
+            }
+            if (lib.find_first_of("\"<>%") != std::string::npos) {
+                Warn("ASP Library Script Virtual Sub-Directory cannot contain quotes, <, >, % or "
+                     "control characters.");
                 return false;
             }
             const char sep = Separator(lib);

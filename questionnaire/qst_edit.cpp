@@ -56,10 +56,11 @@ int Medium(int doc) {
     if (!d || !d->qstnr) return 0;
     return (d->qstnr->web ? 1 : 0) | (d->qstnr->kiosk ? 2 : 0);
 }
-// The document's automatic numbering gives new questions no number.
-bool AutoNumNoNumbering(int doc) {
+// The document numbers its questions: bit 2 of its automatic numbering
+// record is the Autonumber page's switch, as the layout reads it.
+bool AutoNumOn(int doc) {
     const DOCUMENT* d = DocAt(doc);
-    return d && d->autoNum && (d->autoNum->flags & 4) != 0;
+    return d && d->autoNum && (d->autoNum->flags & AUTONUM_ON) != 0;
 }
 
 QST_RCD* WorkQst(QST_EDIT_SET* set) {
@@ -664,8 +665,9 @@ int Qst_EditBegin(QST_STORE* s, QST_EDIT_SET** holder, int* mode, int callerFlag
             } else {
                 Tile_NewRef(tile, TILE_KIND_QST, 1, nullptr, s);
                 *newQst = 1;
-                // Numbering level 0 (stored as level + 1): no numbering.
-                if (AutoNumNoNumbering(active) && tile->qhead)
+                // A new tile starts at level 1; in a document without
+                // numbering at level 0 (stored as level + 1), no number.
+                if (!AutoNumOn(active) && tile->qhead)
                     tile->qhead->flags2 =
                         uint16_t((tile->qhead->flags2 & ~(7u << 10)) | (1u << 10));
             }

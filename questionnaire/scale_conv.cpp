@@ -55,7 +55,6 @@ std::vector<int> Selected(const SCALE_RCD* s, const void* value) {
     return v;
 }
 
-
 int Required(const ANS_CHECK_OPTS* opts) {
     return opts && opts->minAns ? SC_ANS_TOO_FEW : SC_ANS_NONE;
 }
@@ -221,10 +220,7 @@ int Scale_ConvAnsValue(void* out, const SCALE_RCD* src, const SCALE_RCD* dst, co
                 bool unique = (dst->flags & 0x180) == 0x180;
                 if (std::strchr(text, '\r') && !unique) {
                     ScUtil()->StrCpy(gConvBuf, text, kScAnsTextMax);
-                    char* o = gConvBuf;
-                    for (char* p = gConvBuf; *p; ++p)
-                        if (static_cast<unsigned char>(*p) >= 32) *o++ = *p;
-                    *o = 0;
+                    Scale_JoinAnsLines(gConvBuf);
                     text = gConvBuf;
                 }
                 if ((dst->flags & 0x180) == 0x80 && std::strlen(text) > kScAnsTokenMax) {

@@ -28,16 +28,24 @@ bool IsDigit(char c) {
 // Trims blanks and control characters at both ends; with inner set, each
 // run of control characters inside (a line break among them) becomes one
 // blank, none beside a blank or an answer separator, so the words on either
-// side stay apart.
-void Clean(char* t, bool inner) {
+// side stay apart. The number of runs between words.
+int Clean(char* t, bool inner) {
     char* o = t;
+    int runs = 0;
+    bool words = false, pending = false;
     for (char* p = t; *p; ++p) {
         if (!inner || !IsCtl(static_cast<unsigned char>(*p))) {
+            if (*p != ' ') {
+                runs += pending ? 1 : 0;
+                pending = false;
+                words = true;
+            }
             *o++ = *p;
             continue;
         }
         while (p[1] && IsCtl(static_cast<unsigned char>(p[1])))
             ++p;
+        pending = pending || words;
         if (o > t && o[-1] != ' ' && o[-1] != ';' && p[1] != ' ' && p[1] != ';') *o++ = ' ';
     }
     *o = 0;
@@ -48,6 +56,7 @@ void Clean(char* t, bool inner) {
     while (t[lead] == ' ' || (t[lead] && IsCtl(static_cast<unsigned char>(t[lead]))))
         ++lead;
     if (lead) std::memmove(t, t + lead, n - lead + 1);
+    return runs;
 }
 
 // The leading integer of a text; 0 when it starts with no digit.
@@ -164,9 +173,7 @@ int RunParser(const SCALE_RCD* s, const char* text, void* out, bool store, int o
     else {
         if (!work || !store) work = local;
         std::memcpy(work, text ? text : "", len + 1);
-        bool keepLines = k == SC_WRITTEN && type == 0x180 && !filter && !s->pattern &&
-                         (!opts || (opts->flags & 0x400));
-        Clean(work, !keepLines);
+        Clean(work, !Scale_KeepsAnsLines(s, opts));
         if (!work[0]) goto done;
         if (freeText && !(k == SC_WRITTEN && type == 0x180)) {
             const char* cur = work;
@@ -327,6 +334,15 @@ done:
     return result;
 }
 } // namespace
+
+bool Scale_KeepsAnsLines(const SCALE_RCD* s, const ANS_CHECK_OPTS* opts) {
+    return s && Scale_Kind(s) == SC_WRITTEN && (s->flags & 0x180) == 0x180 &&
+           !((s->flags >> 11) & 0xF) && !s->pattern && (!opts || (opts->flags & 0x400));
+}
+
+int Scale_JoinAnsLines(char* text) {
+    return text ? Clean(text, true) : 0;
+}
 
 int Scale_CheckAnsText(const SCALE_RCD* s, const char* text, int otherText, int digitList,
                        const void* pwd, const ANS_CHECK_OPTS* opts, const SC_ANS_LABELS* doc) {

@@ -43,6 +43,17 @@ int Scale_CheckAnsText(const SCALE_RCD* s, const char* text, int otherText, int 
 int Scale_ParseAnsText(const SCALE_RCD* s, const char* text, void* out, int otherText,
                        int digitList, const void* pwd, const ANS_CHECK_OPTS* opts,
                        const SC_ANS_LABELS* doc, char* work);
+// Whether a written answer of the scale keeps the line breaks inside it
+// under the options: a written scale of long unique answers without smart
+// filter or pattern, whose options (when given) allow multi-line answers.
+// Everywhere else the parser joins them (Scale_JoinAnsLines).
+bool Scale_KeepsAnsLines(const SCALE_RCD* s, const ANS_CHECK_OPTS* opts);
+// Each run of control characters inside the text (a line break) becomes one
+// blank, none beside a blank or an answer separator, and blanks and control
+// characters go at both ends, in place: the text as the parser cleans an
+// answer that keeps no line breaks. The number of runs that stood between
+// words.
+int Scale_JoinAnsLines(char* text);
 void Scale_GetAnsErrText(const SCALE_RCD* s, int code, int minAns, int maxAns, char* out);
 int Scale_NextAnsToken(const char** cursor, int multi, int mode, char* token);
 int Scale_MatchLabelText(const char* typed, const char* label);

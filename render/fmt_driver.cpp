@@ -660,6 +660,11 @@ void Fmt_RefreshAfterUndo(void* list, uint32_t kinds, int stale) {
     while (Proj_NextDoc(l, &n, DOC_RPT))
         Doc_NotifyReportWnd(l, n);
     Fmt_FormatDocs(l, App_GetMainFrame(), 0, 0);
+    // The documents that came back keep the layout they had, which the
+    // formatting leaves alone: their views scroll over it again.
+    n = 0;
+    while (Proj_NextDoc(l, &n, 0))
+        if (DOCUMENT* d = Proj_GetDoc(l, n); d && Live(d)) View_SetScrollRange(d, nullptr, 0);
     Proj_RepaintAllDocs(l);
 }
 

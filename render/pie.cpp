@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "appstate/intl.h"
 #include "platform/base/codec.h"
 #include "platform/base/fields.h"
 #include "project/projutil.h"
@@ -300,18 +301,13 @@ void Pie_FmtSliceLabel(const TILE_REF* ref, const PIE_ROW* row, char* out, int s
     std::string text = row->label ? row->label : "";
     const bool count = Fig_GetK9Bit1(ref) != 0, pct = Fig_GetK9Bit2(ref) != 0;
     if (count || pct) {
-        char num[64];
         text += "\r\n";
         if (count) {
-            std::snprintf(num, sizeof num, "%.*f", std::clamp(Fig_GetOptBits17(ref), 0, 9),
-                          double(row->count));
-            text += num;
+            text += Intl_FixedText(row->count, std::clamp(Fig_GetOptBits17(ref), 0, 9));
         }
         if (count && pct) text += ", ";
         if (pct) {
-            std::snprintf(num, sizeof num, "%.*f%%", std::clamp(Fig_GetOptBits6(ref), 0, 9),
-                          double(row->percent));
-            text += num;
+            text += Intl_FixedText(row->percent, std::clamp(Fig_GetOptBits6(ref), 0, 9)) + "%";
         }
     }
     const size_t n = std::min(text.size(), size_t(size - 1));

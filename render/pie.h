@@ -33,10 +33,10 @@ struct TEXTWRAP;
 
 // What a pie reads of the tally of its question for one pie.
 struct PIE_TALLY {
-    int rows;    // answer rows: the pie's slices
-    int pies;    // pies of the figure
-    int pie;     // this pie, from 1
-    float total; // the pie's answer total
+    int rows;     // answer rows: the pie's slices
+    int pies;     // pies of the figure
+    int pie;      // this pie, from 1
+    double total; // the pie's answer total
 };
 // One answer row of that tally: one slice.
 struct PIE_ROW {
@@ -44,10 +44,10 @@ struct PIE_ROW {
     int row;           // slice number, from 1
     int code;          // answer code; 0xFFFF the no-answer row
     const char* label; // plain text
-    float count;
-    float percent;
-    float cumPercent; // 0 to 100
-    int last;         // the pie's last slice
+    double count;
+    double percent;
+    double cumPercent; // 0 to 100
+    int last;          // the pie's last slice
 };
 // The same read from an item tally (after Tally_NextItemRow for a row).
 void Pie_TallyOf(const TALLY_ITEM* item, PIE_TALLY* out);

@@ -158,37 +158,17 @@ ROW_END RowEnd(const TILE_LIST* list, int first, int e) {
     return end;
 }
 
-// The report whose layout began without a step shown (one layout runs at a
-// time) and the step it had.
-const DOCUMENT* gWaiting = nullptr;
-int16_t gWaitingStep = 0;
-
-bool NoStepShown(const DOCUMENT* d) {
-    const REPORT_ON* r = RptOn_OfDocument(d);
-    return r && RptOn_HasSettings(r) && r->curStep < 1;
-}
-
 } // namespace
 
 void Rpt_BeginLayout(DOCUMENT* d) {
-    // A record that is set up to step but has no step shown (never shown,
-    // or reset by an edit): RptOn_Begin brings the step into range, so this
-    // is known only now.
-    // The report keeps waiting for a step after the run.
-    gWaiting = NoStepShown(d) ? d : nullptr;
-    if (gWaiting) gWaitingStep = RptOn_OfDocument(d)->curStep;
+    // A report whose settings were just applied or read shows no step yet:
+    // the run brings its current step into range, and that step is laid
+    // out, painted and shown in its step window.
     RptOn_BeginLayout(d);
 }
 
 void Rpt_EndLayout(DOCUMENT* d) {
     RptOn_EndLayout(d);
-    if (!d || gWaiting != d) return;
-    gWaiting = nullptr;
-    if (REPORT_ON* r = RptOn_OfDocument(d)) r->curStep = gWaitingStep;
-}
-
-bool Rpt_WaitsForStep(const DOCUMENT* d) {
-    return d && (gWaiting == d || NoStepShown(d));
 }
 
 int Rpt_FlowReport(DOCUMENT* d, int doc, PRINTPAINT* painter, int* invalidated) {
@@ -196,16 +176,15 @@ int Rpt_FlowReport(DOCUMENT* d, int doc, PRINTPAINT* painter, int* invalidated) 
     if (invalidated) *invalidated = 0;
     if (Refuse(u, kSrcPaginate)) return 0;
     if (!d || !d->body) return Fail(u, kSrcPaginate, 0xD003), 0;
-    const bool clear = painter && painter->kind == 1 && Rpt_WaitsForStep(d);
-    if (!clear) Rpt_MarkUntabulated(d->body, d);
+    Rpt_MarkUntabulated(d->body, d);
     if (Pending(u)) return Leave(u, kSrcPaginate), 0;
     // The flow starts from the last figure with pending work, so that a
     // figure flagged on its own is laid out too.
     int last = 0;
     for (int n = d->body->count; n >= 1 && !last; --n)
         if (HeadAt(d->body, n) && (HeadAt(d->body, n)->flags & kUpd)) last = n;
-    if (!last) return clear ? 0 : d->pageCount;
-    return Rpt_Paginate(d->body, painter, last, doc, clear ? 1 : 0, invalidated);
+    if (!last) return d->pageCount;
+    return Rpt_Paginate(d->body, painter, last, doc, 0, invalidated);
 }
 
 int RptOn_ShowStep(DOCUMENT* d, int step, int printing) {
@@ -229,7 +208,7 @@ int RptOn_ShowStep(DOCUMENT* d, int step, int printing) {
 
 int Rpt_CurrentStep(const DOCUMENT* d) {
     const REPORT_ON* r = RptOn_OfDocument(d);
-    return r && RptOn_HasSettings(r) && r->curStep > 0 && gWaiting != d ? r->curStep : 0;
+    return r && RptOn_HasSettings(r) && r->curStep > 0 ? r->curStep : 0;
 }
 
 int Rpt_StepSlots(const DOCUMENT* d) {
@@ -239,8 +218,7 @@ int Rpt_StepSlots(const DOCUMENT* d) {
 
 bool Rpt_ListIsTabulated(const TILE_LIST* list) {
     const DOCUMENT* d = DocOfList(list);
-    // A report waiting for a step has nothing to tabulate.
-    if (!d || Tile_ListType(list) != TILE_LIST_RPT || Rpt_WaitsForStep(d)) return true;
+    if (!d || Tile_ListType(list) != TILE_LIST_RPT) return true;
     const int step = Rpt_CurrentStep(d);
     for (int n = 1; n <= list->count; ++n) {
         const FIG_TILE* h = HeadAt(list, n);

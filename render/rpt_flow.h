@@ -32,9 +32,9 @@ struct RPT_SAVED_TILE {
 // Flows the report body list of document doc when figure a (the last when a
 // is 0 or out of range) has pending work; the page reached (0 when nothing
 // was laid out). With clear every figure from the restart on is left
-// without pending work and no page is made (a report that shows report-on
-// steps on screen). invalidated (may be null: nothing is invalidated)
-// becomes 1 when part of the view was invalidated.
+// without pending work and no page is made (the driver never asks for it:
+// a report with report-on steps lays out the step it shows). invalidated (may be null: nothing is
+// invalidated) becomes 1 when part of the view was invalidated.
 int Rpt_Paginate(TILE_LIST* list, PRINTPAINT* painter, int a, int doc, int clear, int* invalidated);
 int Rpt_FlowBegin(TILE_LIST* list, int a, DOCUMENT* d, std::vector<RPT_SAVED_TILE>* saved,
                   FLOW_STATE* out);
@@ -69,12 +69,10 @@ int Rpt_MarkUntabulated(TILE_LIST* list, DOCUMENT* d);
 
 // The formatting driver's report steps. The layout of a report is
 // bracketed by its report-on run (RptOn_Begin, whose problem code the
-// report keeps for the view, and RptOn_End). A report whose report-on
-// settings have steps but none shown gets no pages from a screen painter:
-// its figures wait until a step is shown.
+// report keeps for the view, and RptOn_End); a report that shows no step
+// yet lays out its first.
 void Rpt_BeginLayout(DOCUMENT* d);
 void Rpt_EndLayout(DOCUMENT* d);
-bool Rpt_WaitsForStep(const DOCUMENT* d);
 // The report's flow: its figures made ready for the current step, then
 // Rpt_Paginate from the last figure with pending work; the page count (the
 // stored one when nothing was pending).

@@ -2,6 +2,7 @@
 #include "report/anslist.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -39,7 +40,8 @@ constexpr uint16_t kSrcCopy = 0x660A;
 constexpr uint16_t kSrcPool = 0x660B;
 
 constexpr int kGrowBy = 500;
-constexpr int kValueMax = 0xFFFE;
+// The most numbers or dates a list holds: what one block takes.
+constexpr int kValueMax = 0x7FFFFFFF / 8;
 
 MORVELL_UTIL* U() {
     return MORVELL_UTIL::Registered();
@@ -120,7 +122,7 @@ public:
         PACKEDSTR* p = Pack();
         if (!p || Pending(U())) return;
         l->values = p;
-        l->count = uint16_t(PACKEDSTR::Count(p));
+        l->count = uint32_t(PACKEDSTR::Count(p));
     }
 
 private:
@@ -146,6 +148,69 @@ void AddValue(ANS_VALUE_LIST* l, const void* v) {
     Tally_FindAnsListValue(l, v, &found, &insert);
     if (!found && insert) Tally_InsertAnsListValue(l, insert, v);
 }
+
+// The distinct numbers or dates a list collects over the forms, gathered as
+// they come and sorted once (put into the list one at a time, each moved the
+// entries after it: a number question answered differently by each of many
+// forms took ever longer); of answers that compare equal the first is kept.
+class ValueSet {
+public:
+    explicit ValueSet(const ANS_VALUE_LIST* l)
+        : fmt_(l->dtFmt), dates_(AnsList_Kind(l) == SC_DATETIME) {}
+    // Form f's answer to question q: 0 or the answer access's problem.
+    int Collect(int f, int q) {
+        if (dates_) {
+            DATETIME_ANS v{};
+            const int rc = Ans_GetDateTimeAns(q, 0, f, &v);
+            if (rc > 0) return rc;
+            if (rc == 0 && Scale_AnsIsSet(&v)) dates_v_.push_back(v);
+            return 0;
+        }
+        float v = 0;
+        const int rc = Ans_GetNumberAns(q, 0, f, &v);
+        if (rc > 0) return rc;
+        // A number that equals no number (not a number) has no place.
+        if (rc == 0 && !std::isnan(v)) numbers_.push_back(v);
+        return 0;
+    }
+    // Into the (empty) list.
+    void Into(ANS_VALUE_LIST* l) {
+        if (dates_)
+            Fill(l, dates_v_, [&](const DATETIME_ANS& a, const DATETIME_ANS& b) {
+                return Scale_CmpDateTimeAns(&fmt_, &a, &fmt_, &b);
+            });
+        else
+            Fill(l, numbers_, [](float a, float b) { return a < b ? -1 : a > b ? 1 : 0; });
+    }
+
+private:
+    template <class T, class Cmp> static void Fill(ANS_VALUE_LIST* l, std::vector<T>& v, Cmp cmp) {
+        std::stable_sort(v.begin(), v.end(), [&](const T& a, const T& b) { return cmp(a, b) < 0; });
+        v.erase(
+            std::unique(v.begin(), v.end(), [&](const T& a, const T& b) { return cmp(a, b) == 0; }),
+            v.end());
+        const int size = EntrySize(AnsList_Kind(l));
+        if (v.empty() || v.size() > size_t(kValueMax)) return;
+        // Room as inserting the values one by one makes it.
+        const size_t room =
+            std::min((v.size() + kGrowBy - 1) / kGrowBy * kGrowBy, size_t(kValueMax));
+        MORVELL_UTIL* u = U();
+        void* h = nullptr;
+        u->ShoAlloc(&h, int32_t(room * size_t(size)));
+        if (!h || Pending(u)) return;
+        auto* b = static_cast<uint8_t*>(h);
+        for (size_t i = 0; i < v.size(); ++i)
+            std::memcpy(b + i * size_t(size), &v[i], size_t(size));
+        FreeBlk(u, l->values);
+        l->values = h;
+        l->count = uint32_t(v.size());
+        l->capacity = uint32_t(room);
+    }
+    DATETIME_FMT fmt_;
+    bool dates_;
+    std::vector<float> numbers_;
+    std::vector<DATETIME_ANS> dates_v_;
+};
 
 void* DupBlkOf(MORVELL_UTIL* u, const void* b) {
     const int32_t size = u->ShoSize(b);
@@ -271,14 +336,14 @@ int Tally_InsertAnsListValue(ANS_VALUE_LIST* l, int position, const void* value)
         l->values = p;
         if (Pending(u)) return Leave(u, kSrcInsert), 0;
         if (!ok) return TP_OVER_250;
-        l->count = uint16_t(PACKEDSTR::Count(p));
+        l->count = uint32_t(PACKEDSTR::Count(p));
         return 0;
     }
     const int size = EntrySize(AnsList_Kind(l));
     if (!size) return 0;
     if (n >= kValueMax) return TP_OVER_250;
-    if (n >= l->capacity || !l->values) {
-        const int cap = std::min(l->capacity + kGrowBy, kValueMax);
+    if (uint32_t(n) >= l->capacity || !l->values) {
+        const int cap = int(std::min<int64_t>(int64_t(l->capacity) + kGrowBy, kValueMax));
         void* h = l->values;
         if (h)
             u->ShoReSize(&h, cap * size);
@@ -286,12 +351,12 @@ int Tally_InsertAnsListValue(ANS_VALUE_LIST* l, int position, const void* value)
             u->ShoAlloc(&h, cap * size);
         if (Pending(u)) return Leave(u, kSrcInsert), 0;
         l->values = h;
-        l->capacity = uint16_t(cap);
+        l->capacity = uint32_t(cap);
     }
     auto* b = static_cast<uint8_t*>(l->values);
     std::memmove(b + position * size, b + (position - 1) * size, size_t(n - position + 1) * size);
     std::memcpy(b + (position - 1) * size, value, size);
-    l->count = uint16_t(n + 1);
+    l->count = uint32_t(n + 1);
     return 0;
 }
 
@@ -374,11 +439,14 @@ int Tally_CollectAnsList(ANS_VALUE_LIST** holder, int q, int mode, int trim) {
         const bool grouped = groups.TakeQuestion(q, part) && groups.GroupAll(n);
         const size_t reads = grouped ? groups.Groups().size() : size_t(n);
         TextSet texts;
+        ValueSet values(l);
+        const bool valued = AnsList_Kind(l) == SC_NUMBERS || AnsList_Kind(l) == SC_DATETIME;
         for (size_t i = 0; i < reads && !Pending(u); ++i) {
             const int f = grouped ? groups.Groups()[i].first : int(i) + 1;
             if ((i & 63) == 0) CFmtProgressLines::ShowFormNumber(progress, f);
-            rc = text ? CollectText(&texts, f, q, part, multi, mode)
-                      : Tally_AddFormAnswer(l, f, q, multi, mode);
+            rc = text     ? CollectText(&texts, f, q, part, multi, mode)
+                 : valued ? values.Collect(f, q)
+                          : Tally_AddFormAnswer(l, f, q, multi, mode);
             if (rc) {
                 SetProblem(l, rc);
                 PACKEDSTR* p = AnsList_IsText(l) ? Packed(l) : nullptr;
@@ -388,6 +456,7 @@ int Tally_CollectAnsList(ANS_VALUE_LIST** holder, int q, int mode, int trim) {
             }
         }
         if (text && !rc) texts.Into(l);
+        if (valued && !rc && !Pending(u)) values.Into(l);
     }
     if (!rc && trim) Tally_TrimAnsList(l);
     CFmtProgressLines::ShowTabulating(progress, nullptr);
@@ -409,7 +478,7 @@ float Tally_GetAnsListNum(const ANS_VALUE_LIST* l, int n) {
     if (Refuse(u, kSrcGet)) return Tally_EmptyValue();
     if (!l || (!l->values && !AnsList_Problem(l))) return Fail(u, kSrcGet, 0xD001), 0.0f;
     if (AnsList_Problem(l) || AnsList_Kind(l) != SC_NUMBERS) return Tally_EmptyValue();
-    if (n < 1 || n > l->count) return Fail(u, kSrcGet, 0xD005), Tally_EmptyValue();
+    if (n < 1 || uint32_t(n) > l->count) return Fail(u, kSrcGet, 0xD005), Tally_EmptyValue();
     float v;
     std::memcpy(&v, static_cast<const uint8_t*>(l->values) + 4 * (n - 1), 4);
     return v;
@@ -422,7 +491,7 @@ void Tally_GetAnsListDateTime(const ANS_VALUE_LIST* l, DATETIME_ANS* out, int n)
     if (Refuse(u, kSrcGet)) return;
     if (!l || (!l->values && !AnsList_Problem(l))) return (void)Fail(u, kSrcGet, 0xD001);
     if (AnsList_Problem(l) || AnsList_Kind(l) != SC_DATETIME) return;
-    if (n < 1 || n > l->count) return (void)Fail(u, kSrcGet, 0xD005);
+    if (n < 1 || uint32_t(n) > l->count) return (void)Fail(u, kSrcGet, 0xD005);
     std::memcpy(out->b, static_cast<const uint8_t*>(l->values) + 5 * (n - 1), 5);
 }
 
@@ -437,7 +506,7 @@ int Tally_WrapAnsList(ANS_VALUE_LIST** holder, int kind, void* packed) {
     l->util.Initialize(u);
     l->flags = uint16_t((kind & ANSLIST_KIND_MASK) | ANSLIST_BORROWED);
     l->values = packed;
-    l->count = uint16_t(PACKEDSTR::Count(static_cast<PACKEDSTR*>(packed)));
+    l->count = uint32_t(PACKEDSTR::Count(static_cast<PACKEDSTR*>(packed)));
     *holder = l;
     return 0;
 }

@@ -54,8 +54,10 @@ inline bool Tally_IsEmptyValue(float v) {
 struct ANS_VALUE_LIST {
     P_MORVELL_UTIL util;
     void* values; // PACKEDSTR for kinds 1 and 6, else capacity entries
-    uint16_t capacity;
-    uint16_t count;
+    // Counted in 32 bits: a number question can have as many different
+    // answers as forms.
+    uint32_t capacity;
+    uint32_t count;
     uint16_t flags;
     DATETIME_FMT dtFmt;
 };

@@ -9,6 +9,7 @@
 
 #include "project/doclist.h"
 #include "project/project.h"
+#include "appstate/intl.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
 #include "report/fig_tile.h"
@@ -470,13 +471,13 @@ int Tally_SetupBannerItem(FIG_CALC* c) {
     // The counts of every cell: the item total, and the cells to hide.
     const int rows = twoParts ? c->part2Size : 1;
     const int n1 = c->part1Size;
-    std::vector<float> counts(size_t(n1) * size_t(rows));
+    std::vector<double> counts(size_t(n1) * size_t(rows));
     c->itemTotal = 0;
     for (int r = 1; r <= rows; ++r) {
         const int col = twoParts ? PartPosition(r, c->part2Size, noAnswer, false, false) : 0;
         for (int k = 1; k <= n1; ++k) {
             const int row = noAnswer && k == n1 ? 0xFFFF : k;
-            float count = 0, pct = 0;
+            double count = 0, pct = 0;
             Tally_GetRowPct(e, row, col, 0, noAnswer, &count, &pct);
             counts[size_t(r - 1) * size_t(n1) + size_t(k - 1)] = count;
             c->itemTotal += count;
@@ -496,7 +497,7 @@ int Tally_SetupBannerItem(FIG_CALC* c) {
         bool rowVisible = false;
         for (int k = 1; k <= n1; ++k) {
             const int cell = (r - 1) * n1 + k;
-            if (counts[size_t(cell - 1)] < 0.5f) {
+            if (counts[size_t(cell - 1)] < 0.5) {
                 c->hidden[cell >> 3] = uint8_t(c->hidden[cell >> 3] | (1u << (cell & 7)));
                 anyHidden = true;
                 continue;
@@ -540,8 +541,8 @@ int Tally_SortGroupColumns(FIG_CALC* c) {
         if (c->part1Col > n) continue;
         TALLY_ITEM t;
         const int p = Tally_BeginItem(&t, c->fig->type, &c->fig->item, c, nullptr, 0, 0);
-        const float v = p || !t.rowEntry ? kTallyItemEmpty
-                                         : Tally_GetStat(t.rowEntry, stat.stats, stat.boxes, 1, 1);
+        const double v = p || !t.rowEntry ? kTallyItemEmpty
+                                          : Tally_GetStat(t.rowEntry, stat.stats, stat.boxes, 1, 1);
         Tally_EndItem(&t);
         if (Pending(u)) return Leave(u, kSrcSortColumns);
         if (p) return p;
@@ -850,7 +851,7 @@ int Tally_GetSortItemSelect(const FIG_CALC* c) {
 
 // ---- Cells ----
 
-int Tally_GetCellValue(FIG_CALC* c, int what, float* count, float* percent) {
+int Tally_GetCellValue(FIG_CALC* c, int what, double* count, double* percent) {
     MORVELL_UTIL* u = U();
     if (count) *count = 0;
     if (percent) *percent = kTallyItemEmpty;
@@ -879,7 +880,7 @@ int Tally_GetCellValue(FIG_CALC* c, int what, float* count, float* percent) {
             if (r) return Pending(u) ? Leave(u, kSrcCellValue) : r;
             sum += w;
         }
-        *count = float(sum);
+        *count = sum;
         return Pending(u) ? Leave(u, kSrcCellValue) : 0;
     }
     if (what != 2 && !(what == 3 && kind == BANNER_KIND_3D)) return Fail(u, kSrcCellValue, 0xD005);
@@ -891,12 +892,12 @@ int Tally_GetCellValue(FIG_CALC* c, int what, float* count, float* percent) {
         *count = Tally_GetStatNoBox(e, noAnswer ? TS_TOTAL : TS_ANSWERED, c->part2Pos, 0);
         if (*count == kTallyItemEmpty) *count = 0;
     } else {
-        float pct = 0;
+        double pct = 0;
         Tally_GetRowPct(e, c->part1Pos, c->part2Pos, 0, noAnswer, count, &pct);
     }
     Release(e);
     if (Pending(u)) return Leave(u, kSrcCellValue);
-    if (c->itemTotal > 0.5f) *percent = *count * 100 / c->itemTotal;
+    if (c->itemTotal > 0.5) *percent = *count * 100 / c->itemTotal;
     return 0;
 }
 
@@ -907,17 +908,18 @@ int Tally_FmtCellPctCount(FIG_CALC* c, int pctDecimals, char* pctText, int count
     if (parens) std::snprintf(all, sizeof all, "(");
     auto append = [&](const char* t) { std::strncat(all, t, sizeof all - std::strlen(all) - 1); };
     if (c && c->tile) {
-        float count = 0, percent = kTallyItemEmpty;
+        double count = 0, percent = kTallyItemEmpty;
         p = Tally_GetCellValue(c, 2, &count, &percent);
         if (!p && !Pending(U())) {
             if (Fig_GetShowPcts(c->tile) && (pctText || joined)) {
                 if (percent != kTallyItemEmpty)
-                    std::snprintf(pct, sizeof pct, "%.*f%%", pctDecimals, double(percent));
+                    std::snprintf(pct, sizeof pct, "%s%%",
+                                  Intl_FixedText(percent, pctDecimals).c_str());
                 append(pct);
             }
             if (Fig_GetShowCounts(c->tile) && (countText || joined)) {
                 if (count == kTallyItemEmpty) count = 0;
-                std::snprintf(cnt, sizeof cnt, "%.*f", countDecimals, double(count));
+                Intl_FmtFixed(cnt, sizeof cnt, count, countDecimals);
                 if (pct[0]) append(", ");
                 append(cnt);
             }

@@ -84,7 +84,7 @@ struct FIG_CALC {
     int16_t headSpans[kFigCalcHeadSlots];
     int16_t headRemaining[kFigCalcHeadSlots];
     char legend[4];
-    float itemTotal;
+    double itemTotal;
     TALLY_KEY colKey;
     uint8_t* tileLabels;
     uint16_t visibleInRow;
@@ -115,7 +115,7 @@ int Tally_FindHeadSlot(const FIG_CALC* c, int n, int any, int downward);
 int Tally_GetSortItemSelect(const FIG_CALC* c);
 // what 2 the cell's count, 3 (two-part items) the total of the current
 // part-2 row; the percent is on the item total (empty when none).
-int Tally_GetCellValue(FIG_CALC* c, int what, float* count, float* percent);
+int Tally_GetCellValue(FIG_CALC* c, int what, double* count, double* percent);
 // The cell as texts: percent and count (19 characters), and both joined
 // (39); any out may be null.
 int Tally_FmtCellPctCount(FIG_CALC* c, int pctDecimals, char* pctText, int countDecimals,

@@ -462,6 +462,11 @@ int Fig_CommitEdit(FIG_LIST* list, QST_EDIT_SET* set, int option) {
     }
     Fig_ApplyEdit(list, set, number, option);
     if (!Pending(u)) Tile_Replace(body, tile, sel);
+    // The figure's notice reached the tile it replaced: the working tile,
+    // with the layout it was copied with, is laid out again with what the
+    // sheet changed (a pie's labels moved to a legend, say), and so are the
+    // tiles after it.
+    if (!Pending(u)) Tile_MarkUpdFrom(body, sel, 4, docNum);
     return Leave(u, kSrcCommit);
 }
 

@@ -556,6 +556,8 @@ void Tally_ClearEntry(TALLY_ENTRY* e, int keepKey) {
     e->counts = FreeBlk(u, e->counts);
     e->stats = FreeBlk(u, e->stats);
     e->byFreq = FreeBlk(u, e->byFreq);
+    e->exact = FreeBlk(u, e->exact);
+    e->exactCounts = FreeBlk(u, e->exactCounts);
     for (int d = 0; d < 3; ++d) {
         e->posMap[d] = FreeBlk(u, e->posMap[d]);
         e->writMap[d] = FreeBlk(u, e->writMap[d]);
@@ -594,10 +596,12 @@ int Tally_CopyEntry(const TALLY_ENTRY* e, TALLY_ENTRY** out) {
     c->detached = 0;
     c->counts = CopyBlock(u, e->counts);
     c->stats = static_cast<TALLY_STAT*>(CopyBlock(u, e->stats));
-    c->byFreq = static_cast<uint16_t*>(CopyBlock(u, e->byFreq));
+    c->byFreq = static_cast<uint32_t*>(CopyBlock(u, e->byFreq));
+    c->exact = static_cast<TALLY_EXACT*>(CopyBlock(u, e->exact));
+    c->exactCounts = static_cast<double*>(CopyBlock(u, e->exactCounts));
     for (int d = 0; d < 3; ++d) {
-        c->posMap[d] = static_cast<uint16_t*>(CopyBlock(u, e->posMap[d]));
-        c->writMap[d] = static_cast<uint16_t*>(CopyBlock(u, e->writMap[d]));
+        c->posMap[d] = static_cast<uint32_t*>(CopyBlock(u, e->posMap[d]));
+        c->writMap[d] = static_cast<uint32_t*>(CopyBlock(u, e->writMap[d]));
         c->labels[d] = static_cast<PACKEDSTR*>(CopyBlock(u, e->labels[d]));
     }
     *out = c;
@@ -614,6 +618,8 @@ int32_t Tally_EntrySize(const TALLY_ENTRY* e) {
     add(e->counts);
     add(e->stats);
     add(e->byFreq);
+    add(e->exact);
+    add(e->exactCounts);
     for (int d = 0; d < 3; ++d) {
         add(e->posMap[d]);
         add(e->writMap[d]);

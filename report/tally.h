@@ -30,6 +30,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "report/fig_items.h"
 #include "report/itemref.h"
@@ -72,23 +73,41 @@ struct TALLY_STAT {
     float numWeight;
 };
 
+// A cell's sums, bases and median as the computation added them up, in
+// double (TALLY_STAT keeps them as floats): the figures shown are computed
+// from these.
+struct TALLY_EXACT {
+    double sum;
+    double sumSq;
+    double median;
+    double totalBase;
+    double answeredBase;
+    double numWeight;
+};
+
 struct TALLY_ENTRY {
     P_MORVELL_UTIL util;
     TALLY_KEY key;
     int16_t problem;
     uint32_t flags;
     uint16_t stamp;
-    uint16_t rows;
+    int32_t rows; // as many as a question has different answers
     uint16_t cols;
     uint16_t layers;
     uint16_t cells;
     void* counts; // rows x cells u16, or f32 with TALLY_FLOATS
     TALLY_STAT* stats;
-    uint16_t* byFreq;     // ranked rows by falling total
-    uint16_t* posMap[3];  // rows, columns, layers: the walk's output shown at each position
-    uint16_t* writMap[3]; // the written answer shown at each position (0 none)
+    uint32_t* byFreq;     // ranked rows by falling total
+    uint32_t* posMap[3];  // rows, columns, layers: the walk's output shown at each position
+    uint32_t* writMap[3]; // the written answer shown at each position (0 none)
     PACKEDSTR* labels[3]; // bin labels
     float chiConf;        // 50, 75, 90, 95, 99, -50, or the empty value
+    // Run time only, beside the blocks above: one TALLY_EXACT per cell and,
+    // with float counts, the counts in double (rows x cells). Sized heap
+    // blocks are only 4-byte aligned: read and write them through the
+    // accessors below.
+    TALLY_EXACT* exact;
+    double* exactCounts;
     // Run time only: hand-outs not yet released, and whether the entry has
     // left the cache's array while pinned.
     uint16_t pins;
@@ -282,12 +301,28 @@ void Tally_ChiSquare(TALLY_ENTRY* entry);
 int Tally_ChiSquareValue(const TALLY_ENTRY* entry, double* chi, int* lowCells, int* allCells);
 
 // ---- cell access ----
+// The exact record of a cell (index from Tally_CellIndex) and one count
+// (index row x cells + cell) of an entry that has them.
+inline TALLY_EXACT Tally_ExactCell(const TALLY_ENTRY* e, int cell) {
+    TALLY_EXACT x;
+    std::memcpy(&x, reinterpret_cast<const char*>(e->exact) + sizeof x * size_t(cell), sizeof x);
+    return x;
+}
+inline void Tally_SetExactCell(TALLY_ENTRY* e, int cell, const TALLY_EXACT& x) {
+    std::memcpy(reinterpret_cast<char*>(e->exact) + sizeof x * size_t(cell), &x, sizeof x);
+}
+inline double Tally_ExactCount(const TALLY_ENTRY* e, size_t i) {
+    double v;
+    std::memcpy(&v, reinterpret_cast<const char*>(e->exactCounts) + sizeof v * i, sizeof v);
+    return v;
+}
 // Positions are normalised first: 0xFFFE the Other position, 0xFFFD n/a,
 // 0 and 0xFFFF the total (columns + 1, layers + 1).
 void Tally_NormPositions(const TALLY_ENTRY* entry, int* row, int* col, int* layer);
 uint16_t* Tally_CountCellU16(TALLY_ENTRY* entry, int row, int col, int layer);
 float* Tally_CountCellFloat(TALLY_ENTRY* entry, int row, int col, int layer);
-float Tally_GetCount(const TALLY_ENTRY* entry, int row, int col, int layer);
+// In double, as the computation counted (the float block holds them rounded).
+double Tally_GetCount(const TALLY_ENTRY* entry, int row, int col, int layer);
 TALLY_STAT* Tally_StatCell(TALLY_ENTRY* entry, int col, int layer);
 int Tally_CellIndex(const TALLY_ENTRY* entry, int col, int layer);
 
@@ -319,15 +354,15 @@ enum : uint32_t {
     TS_FREQ_DISPLAY = 0x3C0000,
     TS_CHI_SQ = 0x1000000,
 };
-float Tally_GetStat(TALLY_ENTRY* entry, uint32_t word, int boxes, int col, int layer);
+double Tally_GetStat(TALLY_ENTRY* entry, uint32_t word, int boxes, int col, int layer);
 // The same for words without box sums (those report 0xD011).
-float Tally_GetStatNoBox(TALLY_ENTRY* entry, uint32_t word, int col, int layer);
-float Tally_CellStat(const TALLY_STAT* stat, uint32_t word);
+double Tally_GetStatNoBox(TALLY_ENTRY* entry, uint32_t word, int col, int layer);
+double Tally_CellStat(const TALLY_STAT* stat, uint32_t word);
 // The entry's frequency problem; the count (0 when none) and the percent on
 // the total or answered base (empty when none). Row 0 or 0xFFFF counts the
 // forms without answer.
-int Tally_GetRowPct(TALLY_ENTRY* entry, int row, int col, int layer, int totalBase, float* count,
-                    float* percent);
+int Tally_GetRowPct(TALLY_ENTRY* entry, int row, int col, int layer, int totalBase, double* count,
+                    double* percent);
 // The entry's problem, 0 with rows and counts, else 52 for a scored group
 // row and 51 otherwise.
 int Tally_CheckFreqs(const TALLY_ENTRY* entry);
@@ -348,7 +383,8 @@ const char* Tally_GetOutputLabel(TALLY_ENTRY* entry, int position, int dimension
 void Tally_GetOutputLegend(TALLY_ENTRY* entry, int position, char* out, int dimension);
 // 1 when compare group index of the part runs best first.
 int Tally_IsCmpGrpBestFirst(const FIG_GROUPS* part, int index);
-inline float Tally_GetEntryValue(TALLY_ENTRY* entry, uint32_t word, int boxes, int col, int layer) {
+inline double Tally_GetEntryValue(TALLY_ENTRY* entry, uint32_t word, int boxes, int col,
+                                  int layer) {
     return Tally_GetStat(entry, word, boxes, col, layer);
 }
 

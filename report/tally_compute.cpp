@@ -127,10 +127,20 @@ MedianLists NewMedianLists(const TALLY_ENTRY* e, const SCALE_RCD* sc, const RESC
     return m;
 }
 
-float CountAt(const TALLY_ENTRY* e, int r, int cell) {
+double CountAt(const TALLY_ENTRY* e, int r, int cell) {
     const size_t i = size_t(r - 1) * e->cells + size_t(cell);
-    return (e->flags & TALLY_FLOATS) ? static_cast<const float*>(e->counts)[i]
-                                     : float(static_cast<const uint16_t*>(e->counts)[i]);
+    if (e->exactCounts) return Tally_ExactCount(e, i);
+    return (e->flags & TALLY_FLOATS) ? double(static_cast<const float*>(e->counts)[i])
+                                     : double(static_cast<const uint16_t*>(e->counts)[i]);
+}
+
+// A cell's median into its float field and its exact record.
+void SetMedian(TALLY_ENTRY* e, int cell, double median) {
+    e->stats[cell].median = float(median);
+    if (!e->exact) return;
+    TALLY_EXACT x = Tally_ExactCell(e, cell);
+    x.median = median;
+    Tally_SetExactCell(e, cell, x);
 }
 
 void ComputeMedians(MedianLists& m, TALLY_ENTRY* e) {
@@ -148,17 +158,17 @@ void ComputeMedians(MedianLists& m, TALLY_ENTRY* e) {
             // The value at place k (from 0) of the sorted forms.
             auto at = [&](uint64_t k) {
                 for (const MedianValue& x : v) {
-                    if (k < x.forms) return x.v;
+                    if (k < x.forms) return double(x.v);
                     k -= x.forms;
                 }
-                return v.back().v;
+                return double(v.back().v);
             };
-            st.median = n % 2 ? at(n / 2) : (at(n / 2 - 1) + at(n / 2)) / 2;
+            SetMedian(e, cell, n % 2 ? at(n / 2) : (at(n / 2 - 1) + at(n / 2)) / 2);
             continue;
         }
         if (!e->counts) continue;
         int rows = e->rows;
-        int n = int(st.answeredBase);
+        int n = int(e->exact ? Tally_ExactCell(e, cell).answeredBase : double(st.answeredBase));
         if (e->flags & TALLY_ROW_NA) {
             n -= int(CountAt(e, rows, cell));
             --rows;
@@ -190,11 +200,11 @@ void ComputeMedians(MedianLists& m, TALLY_ENTRY* e) {
         }
         if (pos == 0) continue;
         if (m.rescale && Rescale_ValueKind(m.rescale) >= 4)
-            st.median = float(Rescale_GetOutputValue(m.rescale, 1) + pos - 1);
+            SetMedian(e, cell, double(Rescale_GetOutputValue(m.rescale, 1)) + pos - 1);
         else if (m.scale && Scale_Kind(m.scale) == SC_RATING)
-            st.median = float(m.scale->rateMin + pos - 1);
+            SetMedian(e, cell, m.scale->rateMin + pos - 1);
         else
-            st.median = float(pos);
+            SetMedian(e, cell, pos);
     }
     e->flags |= TALLY_MEDIANS;
 }
@@ -208,30 +218,30 @@ void TakeMaps(MORVELL_UTIL* u, TALLY_ENTRY* e, int d, VAL_WALK* w, int positions
         w->binLabels = nullptr;
     }
     if (w->rescale) {
-        const int outputs = w->outMap ? u->ShoSize(w->outMap) / 2 : 0;
+        const int outputs = w->outMap ? u->ShoSize(w->outMap) / int(sizeof *w->outMap) : 0;
         if (outputs <= 0 || positions <= 0) return;
-        e->posMap[d] = AllocBlk<uint16_t>(u, 2L * positions);
+        e->posMap[d] = AllocBlk<uint32_t>(u, long(sizeof(uint32_t)) * positions);
         if (!e->posMap[d]) return;
-        std::memset(e->posMap[d], 0, 2 * size_t(positions));
+        std::memset(e->posMap[d], 0, sizeof(uint32_t) * size_t(positions));
         for (int o = outputs; o >= 1; --o) {
             const int row = w->outMap[o - 1];
-            if (row >= 1 && row <= positions) e->posMap[d][row - 1] = uint16_t(o);
+            if (row >= 1 && row <= positions) e->posMap[d][row - 1] = uint32_t(o);
         }
         return;
     }
     if ((!w->posMap && !w->writCount) || positions <= 0) return;
-    e->posMap[d] = AllocBlk<uint16_t>(u, 2L * positions);
-    e->writMap[d] = AllocBlk<uint16_t>(u, 2L * positions);
+    e->posMap[d] = AllocBlk<uint32_t>(u, long(sizeof(uint32_t)) * positions);
+    e->writMap[d] = AllocBlk<uint32_t>(u, long(sizeof(uint32_t)) * positions);
     if (!e->posMap[d] || !e->writMap[d]) return;
-    std::memset(e->posMap[d], 0, 2 * size_t(positions));
-    std::memset(e->writMap[d], 0, 2 * size_t(positions));
+    std::memset(e->posMap[d], 0, sizeof(uint32_t) * size_t(positions));
+    std::memset(e->writMap[d], 0, sizeof(uint32_t) * size_t(positions));
     for (int i = w->inputs; i >= 1; --i) {
         const int o = ValWalk_PosOutput(w, i);
-        if (o >= 1 && o <= positions) e->posMap[d][o - 1] = uint16_t(i);
+        if (o >= 1 && o <= positions) e->posMap[d][o - 1] = uint32_t(i);
     }
     for (int j = w->writCount; j >= 1; --j) {
         const int o = ValWalk_WritOutput(w, j);
-        if (o >= 1 && o <= positions && !e->posMap[d][o - 1]) e->writMap[d][o - 1] = uint16_t(j);
+        if (o >= 1 && o <= positions && !e->posMap[d][o - 1]) e->writMap[d][o - 1] = uint32_t(j);
     }
 }
 
@@ -373,7 +383,8 @@ int Tally_ChiSquareValue(const TALLY_ENTRY* e, double* chiOut, int* lowCells, in
     for (int l = 1; l <= layers; ++l)
         for (int c = 1; c <= e->cols; ++c) {
             const int cell = Tally_CellIndex(e, c, e->layers ? l : 0);
-            const double m = e->stats[cell].answeredBase;
+            const double m = e->exact ? Tally_ExactCell(e, cell).answeredBase
+                                      : double(e->stats[cell].answeredBase);
             if (!(m > 0)) continue;
             ++usedCells;
             for (int i = 1; i <= e->rows; ++i) {
@@ -480,13 +491,14 @@ float* Tally_CountCellFloat(TALLY_ENTRY* e, int row, int col, int layer) {
     return static_cast<float*>(e->counts) + i;
 }
 
-float Tally_GetCount(const TALLY_ENTRY* ce, int row, int col, int layer) {
+double Tally_GetCount(const TALLY_ENTRY* ce, int row, int col, int layer) {
     if (Pending(U())) return 0;
     auto* e = const_cast<TALLY_ENTRY*>(ce);
     const long i = CountIndex(e, row, col, layer);
     if (i < 0) return 0;
-    return (e->flags & TALLY_FLOATS) ? static_cast<float*>(e->counts)[i]
-                                     : float(static_cast<uint16_t*>(e->counts)[i]);
+    if (e->exactCounts) return Tally_ExactCount(e, size_t(i));
+    return (e->flags & TALLY_FLOATS) ? double(static_cast<float*>(e->counts)[i])
+                                     : double(static_cast<uint16_t*>(e->counts)[i]);
 }
 
 TALLY_STAT* Tally_StatCell(TALLY_ENTRY* e, int col, int layer) {
@@ -846,13 +858,28 @@ struct Running {
         else
             static_cast<uint16_t*>(e->counts)[i] += uint16_t(h);
     }
-    // The figures into the entry's float fields.
+    // The figures into the entry's float fields, and as they are into its
+    // exact blocks.
     void Store(TALLY_ENTRY* e) const {
-        for (size_t i = 0; i < cell.size(); ++i)
+        MORVELL_UTIL* u = U();
+        e->exact = AllocBlk<TALLY_EXACT>(u, long(sizeof(TALLY_EXACT)) * long(cell.size()));
+        for (size_t i = 0; i < cell.size(); ++i) {
             Tally_StoreSums(&cell[i], &e->stats[i]);
+            if (e->exact)
+                Tally_SetExactCell(e, int(i),
+                                   TALLY_EXACT{cell[i].sum, cell[i].sumSq,
+                                               double(Tally_EmptyValue()), cell[i].totalBase,
+                                               cell[i].answeredBase, cell[i].numWeight});
+        }
         auto* cf = static_cast<float*>(e->counts);
         for (size_t i = 0; i < counts.size(); ++i)
             cf[i] = float(counts[i]);
+        if (!counts.empty()) {
+            e->exactCounts = AllocBlk<double>(u, long(sizeof(double)) * long(counts.size()));
+            if (e->exactCounts)
+                std::memcpy(static_cast<void*>(e->exactCounts), counts.data(),
+                            sizeof(double) * counts.size());
+        }
     }
 };
 
@@ -1053,13 +1080,18 @@ int Tally_Compute(TALLY_ENTRY* e, int doc) {
         rc = PairWalk_New(&pair, &key, doc);
     }
     if (!rc && !Pending(u)) {
+        // A crosstab item of more outputs than cells there are: the cells
+        // below say so.
+        const auto positions = [](const VAL_WALK& w) {
+            return uint16_t(std::min<int32_t>(w.outputs, kTallyMaxCells + 1));
+        };
         if (pair->flags & 1) {
-            e->cols = pair->col.outputs;
+            e->cols = positions(pair->col);
             if (pair->col.flags & VW_OTHER_OUTPUT) e->flags |= TALLY_COL_OTHER;
             if (pair->col.flags & VW_NA_OUTPUT) e->flags |= TALLY_COL_NA;
         }
         if (pair->flags & 2) {
-            e->layers = pair->layer.outputs;
+            e->layers = positions(pair->layer);
             if (pair->layer.flags & VW_OTHER_OUTPUT) e->flags |= TALLY_LAYER_OTHER;
             if (pair->layer.flags & VW_NA_OUTPUT) e->flags |= TALLY_LAYER_NA;
         }
@@ -1210,14 +1242,14 @@ int Tally_Compute(TALLY_ENTRY* e, int doc) {
         if (byFreq) {
             const int ranked = e->rows - ((e->flags & TALLY_ROW_OTHER) ? 1 : 0) -
                                ((e->flags & TALLY_ROW_NA) ? 1 : 0);
-            std::vector<uint16_t> order(size_t(std::max(ranked, 0)));
-            std::iota(order.begin(), order.end(), uint16_t(1));
-            std::stable_sort(order.begin(), order.end(), [&](uint16_t a, uint16_t b) {
+            std::vector<uint32_t> order(size_t(std::max(ranked, 0)));
+            std::iota(order.begin(), order.end(), uint32_t(1));
+            std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
                 return run.rowTotals[a] > run.rowTotals[b];
             });
-            e->byFreq = AllocBlk<uint16_t>(u, 2L * std::max(ranked, 1));
+            e->byFreq = AllocBlk<uint32_t>(u, long(sizeof(uint32_t)) * std::max(ranked, 1));
             if (e->byFreq) {
-                std::memset(e->byFreq, 0, 2 * size_t(std::max(ranked, 1)));
+                std::memset(e->byFreq, 0, sizeof(uint32_t) * size_t(std::max(ranked, 1)));
                 std::copy(order.begin(), order.end(), e->byFreq);
             }
         }

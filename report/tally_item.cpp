@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "questionnaire/qst_store.h"
 #include "questionnaire/qstlabel.h"
@@ -68,7 +69,7 @@ int SumBlock(TALLY_ITEM* t) {
     if (t->base == kTallyItemEmpty) t->base = 0;
     for (int r = 1; r <= t->answerRows; ++r) {
         const int pos = totalBase && r == t->answerRows ? kTallyPosNoAnswer : r;
-        float count = 0, pct = 0;
+        double count = 0, pct = 0;
         const int p =
             Tally_GetRowPct(t->rowEntry, pos, c->part1Pos, c->part2Pos, totalBase, &count, &pct);
         if (p) return p;
@@ -161,8 +162,7 @@ int Tally_BeginBreakdown(TALLY_ITEM* t) {
                          nullptr) ||
         !stat.stats)
         return Leave(u, kSrcBreakdown);
-    auto* pairs = AllocBlk<TALLY_STAT_PAIR>(u, long(sizeof(TALLY_STAT_PAIR)) * n);
-    if (!pairs) return Leave(u, kSrcBreakdown);
+    std::vector<TALLY_STAT_PAIR> pairs(static_cast<size_t>(n));
     TALLY_CACHE* cache = Tally_ProjectCache();
     for (int i = 1; i <= n; ++i) {
         ITEM_REF ref = 0;
@@ -173,19 +173,15 @@ int Tally_BeginBreakdown(TALLY_ITEM* t) {
         int p = Tally_MakeFullKey(&k, ref, m, &fi->bins, 0, 0, nullptr, 0, 0, nullptr, 0,
                                   FigCalc_ItemSelect(c), doc);
         if (!p) p = Tally_GetEntry(cache, &k, doc, &e);
-        if (p) {
-            FreeBlk(u, pairs);
-            return p;
-        }
-        pairs[i - 1] = {Tally_GetStat(e, stat.stats, stat.boxes, 1, 1), int16_t(i), 0};
+        if (p) return p;
+        pairs[size_t(i - 1)] = {Tally_GetStat(e, stat.stats, stat.boxes, 1, 1), int16_t(i), 0};
         Tally_ReleaseEntry(cache, e);
     }
-    Tally_SortStatPairs(pairs, n, sortBits == 0x200);
+    Tally_SortStatPairs(pairs.data(), n, sortBits == 0x200);
     t->componentOrder = AllocBlk<uint16_t>(u, 2L * n);
     if (t->componentOrder)
         for (int i = 0; i < n; ++i)
-            t->componentOrder[i] = uint16_t(pairs[i].index);
-    FreeBlk(u, pairs);
+            t->componentOrder[i] = uint16_t(pairs[size_t(i)].index);
     return Leave(u, kSrcBreakdown);
 }
 
@@ -403,15 +399,15 @@ int Tally_NextItemRow(TALLY_ITEM* t, int legendPrefix, int skip) {
         pos = kTallyPosNa;
     else if ((e->flags & TALLY_ROW_OTHER) && g + (na ? 1 : 0) == e->rows)
         pos = kTallyPosOther;
-    float count = 0, pct = 0;
+    double count = 0, pct = 0;
     if (Tally_GetRowPct(e, int(pos), t->calc->part1Pos, t->calc->part2Pos, totalBase, &count, &pct))
         return 0;
     t->position = pos;
     t->stat = 0;
     t->count = count;
     t->cumCount += count;
-    t->percent = t->base > 0.05f ? count * 100 / t->base : kTallyItemEmpty;
-    t->cumPercent = t->countTotal > 0.05f ? t->cumCount * 100 / t->countTotal : kTallyItemEmpty;
+    t->percent = t->base > 0.05 ? count * 100 / t->base : kTallyItemEmpty;
+    t->cumPercent = t->countTotal > 0.05 ? t->cumCount * 100 / t->countTotal : kTallyItemEmpty;
     if (!skip) {
         Tally_GetOutputLegend(e, int(pos), t->legend, 1);
         const char* label =

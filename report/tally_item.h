@@ -64,12 +64,13 @@ struct TALLY_ITEM {
     TALLY_ENTRY* rowEntry;
     TALLY_ENTRY* groupEntry;
     uint8_t* tileLabels;
-    float count;
-    float percent;
-    float cumCount;
-    float cumPercent;
-    float base;
-    float countTotal;
+    // In double, as the tally counted them.
+    double count;
+    double percent;
+    double cumCount;
+    double cumPercent;
+    double base;
+    double countTotal;
     // The figure item as the tally reads it: a byte copy whose binning and
     // sort code begin normalises, so the figure itself never changes here
     // (item points at it; its label stays the figure's).
@@ -104,7 +105,7 @@ int Tally_RunsBestFirst(const RESCALE* rescale, const SCALE_RCD* scale);
 // A statistic and what it belongs to (a group item or a column), sorted
 // with the empty value last either way; equal values keep their order.
 struct TALLY_STAT_PAIR {
-    float value;
+    double value;
     int16_t index;
     int16_t spare;
 };

@@ -24,42 +24,55 @@ float Empty() {
     return Tally_EmptyValue();
 }
 
-// s = √((Σx² − (Σx)² ÷ n) ÷ (n − 1)), 0 when the numerator is not above 0.
-double StdDev(const TALLY_STAT& st) {
-    const double n = st.numWeight;
-    const double num = double(st.sumSq) - double(st.sum) * st.sum / n;
-    return num > 0 ? std::sqrt(num / (n - 1)) : 0.0;
-}
-
 int RowCount(const TALLY_ENTRY* e) {
     return e ? e->rows : 0;
 }
 
-} // namespace
+// A cell's sums and bases in double: the entry's exact record of the cell,
+// or one made of its float record.
+TALLY_EXACT ExactOf(const TALLY_ENTRY* e, const TALLY_STAT* st) {
+    if (e && e->exact && e->stats && st >= e->stats && st < e->stats + e->cells)
+        return Tally_ExactCell(e, int(st - e->stats));
+    return TALLY_EXACT{st->sum,       st->sumSq,        st->median,
+                       st->totalBase, st->answeredBase, st->numWeight};
+}
 
-float Tally_CellStat(const TALLY_STAT* st, uint32_t w) {
-    if (!st) return Empty();
-    if (w & TS_TOTAL) return st->totalBase;
-    if (w & TS_ANSWERED) return st->answeredBase;
-    if (w & TS_NO_ANSWER) return st->totalBase - st->answeredBase;
-    if (w & TS_SUM) return st->sum;
+// s = √((Σx² − (Σx)² ÷ n) ÷ (n − 1)), 0 when the numerator is not above 0.
+double StdDev(const TALLY_EXACT& x) {
+    const double n = x.numWeight;
+    const double num = x.sumSq - x.sum * x.sum / n;
+    return num > 0 ? std::sqrt(num / (n - 1)) : 0.0;
+}
+
+double CellStat(const TALLY_STAT* st, const TALLY_EXACT& x, uint32_t w) {
+    if (w & TS_TOTAL) return x.totalBase;
+    if (w & TS_ANSWERED) return x.answeredBase;
+    if (w & TS_NO_ANSWER) return x.totalBase - x.answeredBase;
+    // A sum that is the empty value stands for no numbers at all.
+    const bool sum = !Tally_IsEmptyValue(st->sum);
+    if (w & TS_SUM) return sum ? x.sum : double(Empty());
     const bool range = st->max >= st->min;
     if ((w & TS_MIN) && range) return st->min;
     if ((w & TS_MAX) && range) return st->max;
-    if (w & TS_MEDIAN) return st->median;
-    if (w & TS_MEAN)
-        return st->numWeight > 0 && !Tally_IsEmptyValue(st->sum) ? st->sum / st->numWeight
-                                                                 : Empty();
+    if (w & TS_MEDIAN) return x.median;
+    if (w & TS_MEAN) return x.numWeight > 0 && sum ? x.sum / x.numWeight : double(Empty());
     const uint32_t dev = TS_STD_DEV | TS_TWO_STD_DEV | TS_MEAN_ERR68 | TS_MEAN_ERR;
-    if (!Tally_IsEmptyValue(st->sum) && (w & dev) && st->numWeight >= 2) {
-        const double s = StdDev(*st);
-        const double n = st->numWeight;
-        if (w & TS_MEAN_ERR68) return float(s / std::sqrt(n));
-        if (w & TS_MEAN_ERR) return float(s * (2 / std::sqrt(n)));
-        if (w & TS_TWO_STD_DEV) return float(2 * s);
-        return float(s);
+    if (sum && (w & dev) && x.numWeight >= 2) {
+        const double s = StdDev(x);
+        const double n = x.numWeight;
+        if (w & TS_MEAN_ERR68) return s / std::sqrt(n);
+        if (w & TS_MEAN_ERR) return s * (2 / std::sqrt(n));
+        if (w & TS_TWO_STD_DEV) return 2 * s;
+        return s;
     }
     return Empty();
+}
+
+} // namespace
+
+double Tally_CellStat(const TALLY_STAT* st, uint32_t w) {
+    if (!st) return Empty();
+    return CellStat(st, ExactOf(nullptr, st), w);
 }
 
 int Tally_CheckFreqs(const TALLY_ENTRY* e) {
@@ -73,8 +86,8 @@ int Tally_CheckFreqs(const TALLY_ENTRY* e) {
     return 51;
 }
 
-int Tally_GetRowPct(TALLY_ENTRY* e, int row, int col, int layer, int totalBase, float* count,
-                    float* percent) {
+int Tally_GetRowPct(TALLY_ENTRY* e, int row, int col, int layer, int totalBase, double* count,
+                    double* percent) {
     MORVELL_UTIL* u = U();
     if (count) *count = 0;
     if (percent) *percent = Empty();
@@ -85,16 +98,17 @@ int Tally_GetRowPct(TALLY_ENTRY* e, int row, int col, int layer, int totalBase, 
     Tally_NormPositions(e, &row, &col, &layer);
     const TALLY_STAT* st = Tally_StatCell(e, col, layer);
     if (!st) return Leave(u, kSrcRowPct), 0;
-    const float c =
-        row == e->rows + 1 ? st->totalBase - st->answeredBase : Tally_GetCount(e, row, col, layer);
+    const TALLY_EXACT x = ExactOf(e, st);
+    const double c =
+        row == e->rows + 1 ? x.totalBase - x.answeredBase : Tally_GetCount(e, row, col, layer);
     if (Pending(u)) return Leave(u, kSrcRowPct), 0;
     if (count) *count = c;
-    const float base = totalBase ? st->totalBase : st->answeredBase;
+    const double base = totalBase ? x.totalBase : x.answeredBase;
     if (percent && base > 0) *percent = c * 100 / base;
     return 0;
 }
 
-float Tally_GetStat(TALLY_ENTRY* e, uint32_t w, int boxes, int col, int layer) {
+double Tally_GetStat(TALLY_ENTRY* e, uint32_t w, int boxes, int col, int layer) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcStat)) return Empty();
     if (!e) return Fail(u, kSrcStat, 0xD003), Empty();
@@ -111,38 +125,44 @@ float Tally_GetStat(TALLY_ENTRY* e, uint32_t w, int boxes, int col, int layer) {
             from = std::max(1, d - n + 1);
             to = d;
         }
-        float sum = Empty();
+        // The boxes' counts over the base: the sum of their percents without
+        // rounding each on the way.
+        double sum = 0;
+        bool any = false;
         for (int r = from; r <= to; ++r) {
-            float c = 0, p = Empty();
+            double c = 0, p = Empty();
             Tally_GetRowPct(e, r, col, layer, 0, &c, &p);
-            if (Tally_IsEmptyValue(p)) break;
-            sum = Tally_IsEmptyValue(sum) ? p : sum + p;
+            if (Tally_IsEmptyValue(float(p))) break;
+            sum += p;
+            any = true;
         }
-        return Pending(u) ? Leave(u, kSrcStat), Empty() : sum;
+        if (Pending(u)) return Leave(u, kSrcStat), Empty();
+        return any ? sum : double(Empty());
     }
     if (w & (TS_FREQ_ERR68 | TS_FREQ_ERR)) {
-        float p = 0;
+        double p = 0;
         for (int r = 1; r <= RowCount(e); ++r) {
-            float c = 0, pr = Empty();
+            double c = 0, pr = Empty();
             Tally_GetRowPct(e, r, col, layer, 0, &c, &pr);
-            if (!Tally_IsEmptyValue(pr) && pr > p) p = pr;
+            if (!Tally_IsEmptyValue(float(pr)) && pr > p) p = pr;
         }
         Tally_NormPositions(e, nullptr, &col, &layer);
         const TALLY_STAT* st = Tally_StatCell(e, col, layer);
         if (Pending(u)) return Leave(u, kSrcStat), Empty();
-        const double B = st ? st->answeredBase : 0;
+        const double B = st ? ExactOf(e, st).answeredBase : 0;
         if (!(B > 0)) return Empty();
-        const double pq = double(p) * (100 - p);
+        const double pq = p * (100 - p);
         const double v = pq < 0 ? 0.0 : std::sqrt(pq / B);
-        return float((w & TS_FREQ_ERR68) ? v : 2 * v);
+        return (w & TS_FREQ_ERR68) ? v : 2 * v;
     }
     Tally_NormPositions(e, nullptr, &col, &layer);
     const TALLY_STAT* st = Tally_StatCell(e, col, layer);
     if (Pending(u)) return Leave(u, kSrcStat), Empty();
-    return Tally_CellStat(st, w);
+    if (!st) return Empty();
+    return CellStat(st, ExactOf(e, st), w);
 }
 
-float Tally_GetStatNoBox(TALLY_ENTRY* e, uint32_t w, int col, int layer) {
+double Tally_GetStatNoBox(TALLY_ENTRY* e, uint32_t w, int col, int layer) {
     MORVELL_UTIL* u = U();
     if (w & (TS_TOP_BOX | TS_BOTTOM_BOX)) return Fail(u, kSrcStat, 0xD011), Empty();
     return Tally_GetStat(e, w, 0, col, layer);

@@ -45,10 +45,16 @@ void SetBit(uint8_t* bits, int k) {
     bits[(k - 1) >> 3] = uint8_t(bits[(k - 1) >> 3] | (1 << ((k - 1) & 7)));
 }
 
-int16_t* NewMap(MORVELL_UTIL* u, int n) {
-    auto* m = AllocBlk<int16_t>(u, std::max(1, n) * 2L);
-    if (m) std::memset(m, 0, size_t(std::max(1, n)) * 2);
+int32_t* NewMap(MORVELL_UTIL* u, int n) {
+    const size_t bytes = sizeof(int32_t) * size_t(std::max(1, n));
+    auto* m = AllocBlk<int32_t>(u, long(bytes));
+    if (m) std::memset(m, 0, bytes);
     return m;
+}
+
+// The bytes of the output bits of a walk: a bit for each output.
+size_t OutBitsBytes(const VAL_WALK* w) {
+    return size_t(std::max(int(w->outputs), kVwOutputBits)) / 8 + 1;
 }
 
 bool IsMultiWritten(const SCALE_RCD* sc) {
@@ -87,10 +93,6 @@ int TakeAnsList(VAL_WALK* w) {
     if (Pending(U())) return 0;
     if (!w->ansList) return TP_NO_TABULATION;
     return AnsList_Problem(w->ansList);
-}
-
-int16_t Code(uint16_t m) {
-    return int16_t(m);
 }
 
 // Rows of the item's own tally entry and where each came from: an input
@@ -196,11 +198,11 @@ int ValWalk_Init(VAL_WALK* w, const ITEM_REF* item, int rescale, int keepAll, co
             if (kind != QG_KIND_SCALES || !shared || Rescale_FitsScale(w->rescale, shared) != 1)
                 rc = TP_GROUP_RESCALE;
             else {
-                w->inputs = w->outputs = uint16_t(Rescale_GetOutputCount(w->rescale));
+                w->inputs = w->outputs = Rescale_GetOutputCount(w->rescale);
                 if (Rescale_IsMultiForScale(w->rescale, shared)) w->flags |= VW_MULTI;
             }
         } else if (!rc) {
-            w->inputs = w->outputs = uint16_t(QGroup_GetOutputCount(w->group));
+            w->inputs = w->outputs = QGroup_GetOutputCount(w->group);
         }
         if (!rc && !Pending(u) && (w->flags & VW_GROUP_SHARES)) {
             const long n = long(sizeof(QGROUP_SHARE)) * (w->outputs + 1);
@@ -221,7 +223,7 @@ int ValWalk_Init(VAL_WALK* w, const ITEM_REF* item, int rescale, int keepAll, co
                 break;
             }
             if ((rc = TakeAnsList(w))) break;
-            w->inputs = uint16_t(Tally_AnsListCount(w->ansList));
+            w->inputs = Tally_AnsListCount(w->ansList);
             if (w->inputs > kVwCut && !(w->flags & VW_KEEP_ALL) && (w->bins.binFlags & 1))
                 rc = TP_TOO_MANY;
             break;
@@ -232,24 +234,24 @@ int ValWalk_Init(VAL_WALK* w, const ITEM_REF* item, int rescale, int keepAll, co
             } else if (w->rescale) {
                 w->inputs = w->rescale->inputs;
             } else if (!(rc = TakeAnsList(w))) {
-                w->inputs = uint16_t(Tally_AnsListCount(w->ansList));
+                w->inputs = Tally_AnsListCount(w->ansList);
                 if (w->inputs > kVwCut && !(w->flags & VW_KEEP_ALL) && (w->bins.binFlags & 1))
                     rc = TP_TOO_MANY;
             }
             break;
         case SC_RATING:
         case SC_RANK:
-            w->inputs = uint16_t(Scale_GetAnsPosCount(sc));
+            w->inputs = Scale_GetAnsPosCount(sc);
             if (sc->flags & kScHasNa) w->flags |= VW_NA_BOX;
             break;
         case SC_CHECKBOX:
             if (sc->boxes && (sc->boxes->flags & kBoxMulti)) w->flags |= VW_MULTI;
-            w->inputs = uint16_t(Scale_GetAnsPosCount(sc));
+            w->inputs = Scale_GetAnsPosCount(sc);
             if (sc->boxes && (sc->boxes->flags & kBoxOther)) w->flags |= VW_OTHER_BOX;
             if (sc->flags & kScHasNa) w->flags |= VW_NA_BOX;
             if ((w->flags & VW_OTHER_BOX) && !(w->bins.binFlags & 1) && !w->rescale &&
                 !(rc = TakeAnsList(w)))
-                w->writCount = uint16_t(Tally_AnsListCount(w->ansList));
+                w->writCount = Tally_AnsListCount(w->ansList);
             break;
         default:
             rc = TP_SCALE_MISFIT;
@@ -270,8 +272,8 @@ int ValWalk_Init(VAL_WALK* w, const ITEM_REF* item, int rescale, int keepAll, co
     if (!rc && !Pending(u)) rc = ValWalk_MapOutputs(w);
     if (!rc && !Pending(u)) TakeCells(w);
     if (!rc && !Pending(u) && !w->group && ((w->flags & VW_MULTI) || IsMultiWritten(w->scale))) {
-        w->outBits = AllocBlk<uint8_t>(u, kVwOutputBits / 8);
-        if (w->outBits) std::memset(w->outBits, 0, kVwOutputBits / 8);
+        w->outBits = AllocBlk<uint8_t>(u, long(OutBitsBytes(w)));
+        if (w->outBits) std::memset(w->outBits, 0, OutBitsBytes(w));
     }
     if (rc || Pending(u)) {
         ValWalk_End(w);
@@ -347,7 +349,7 @@ int ValWalk_MapOutputs(VAL_WALK* w) {
     }
     auto boxAnswers = [&] {
         for (int j = 1; j <= w->writCount; ++j)
-            if (boxOf[j]) w->writMap[j - 1] = int16_t(ValWalk_PosOutput(w, boxOf[j]));
+            if (boxOf[j]) w->writMap[j - 1] = ValWalk_PosOutput(w, boxOf[j]);
     };
     const int naBox = (w->flags & VW_NA_BOX) ? 1 : 0;
     const int otherBox = (w->flags & VW_OTHER_BOX) ? 1 : 0;
@@ -409,7 +411,7 @@ int ValWalk_MapOutputs(VAL_WALK* w) {
         auto count = [&](int r) { return Tally_GetCount(ent, r, 0, 0); };
         std::vector<int> order;
         if (ent->byFreq) {
-            const int ranked = u->ShoSize(ent->byFreq) / 2;
+            const int ranked = u->ShoSize(ent->byFreq) / int(sizeof *ent->byFreq);
             for (int i = 0; i < ranked; ++i)
                 if (ent->byFreq[i] >= 1 && ent->byFreq[i] <= rows) order.push_back(ent->byFreq[i]);
         }
@@ -418,7 +420,7 @@ int ValWalk_MapOutputs(VAL_WALK* w) {
             Tally_ReleaseEntry(cache, ent);
             return TP_SORT;
         }
-        std::vector<int16_t> code(size_t(rows) + 1, 0);
+        std::vector<int32_t> code(size_t(std::max(rows, 0)) + 1, 0);
         if (cut) {
             int passed = 0;
             for (size_t i = 0; i < order.size(); ++i) {
@@ -453,7 +455,7 @@ int ValWalk_MapOutputs(VAL_WALK* w) {
                     if (c < 0.000001f)
                         code[r] = kVwDropped;
                     else if (int(c + 0.5f) > minCount)
-                        code[r] = int16_t(++m);
+                        code[r] = ++m;
                     else
                         code[r] = kVwToOther, w->flags |= VW_OTHER_OUTPUT;
                 }
@@ -470,7 +472,7 @@ int ValWalk_MapOutputs(VAL_WALK* w) {
                     code[r] = kVwToOther;
                     w->flags |= VW_OTHER_OUTPUT;
                 } else if (place < biggest && c >= 0.0001f) {
-                    code[r] = int16_t(++m);
+                    code[r] = ++m;
                 } else if (c < 0.0001f) {
                     code[r] = kVwDropped;
                 } else {
@@ -486,7 +488,7 @@ int ValWalk_MapOutputs(VAL_WALK* w) {
             for (int r = 1; w->outMap && r <= rows; ++r)
                 w->outMap[r - 1] = code[r] ? code[r] : kVwDropped;
             Tally_ReleaseEntry(cache, ent);
-            w->outputs = uint16_t(m + ((w->flags & VW_OTHER_OUTPUT) ? 1 : 0));
+            w->outputs = m + ((w->flags & VW_OTHER_OUTPUT) ? 1 : 0);
             return Leave(u, kSrcMap);
         }
         for (int r = 1; r <= rows; ++r) {
@@ -512,40 +514,39 @@ int ValWalk_MapOutputs(VAL_WALK* w) {
         if (otherPos) w->posMap[otherPos - 1] = kVwToOther;
         if (naPos) w->posMap[naPos - 1] = kVwToNa;
         for (int i = 1; i <= w->inputs; ++i) {
-            int16_t& c = w->posMap[i - 1];
-            if (c == 0) c = int16_t(++m);
+            int32_t& c = w->posMap[i - 1];
+            if (c == 0) c = ++m;
             if (c == kVwToOther) w->flags |= VW_OTHER_OUTPUT;
         }
         for (int j = 1; j <= w->writCount; ++j) {
-            int16_t& c = w->writMap[j - 1];
-            if (c == 0) c = int16_t(++m);
+            int32_t& c = w->writMap[j - 1];
+            if (c == 0) c = ++m;
             if (c == kVwToOther) w->flags |= VW_OTHER_OUTPUT;
         }
     }
     if (w->rescale) {
-        w->outputs = uint16_t(std::max(m, int(w->rescale->outputs)));
+        w->outputs = std::max(m, int(w->rescale->outputs));
         return Leave(u, kSrcMap);
     }
-    w->outputs =
-        uint16_t(m + ((w->flags & VW_OTHER_OUTPUT) ? 1 : 0) + ((w->flags & VW_NA_OUTPUT) ? 1 : 0));
+    w->outputs = m + ((w->flags & VW_OTHER_OUTPUT) ? 1 : 0) + ((w->flags & VW_NA_OUTPUT) ? 1 : 0);
     boxAnswers();
     return Leave(u, kSrcMap);
 }
 
 int ValWalk_PosOutput(const VAL_WALK* w, int position) {
     if (!w || position < 1 || position > w->inputs) return 0;
-    const uint16_t v = w->posMap ? uint16_t(w->posMap[position - 1]) : uint16_t(position);
-    if (v == 0xFFFD) return w->outputs;
-    if (v == 0xFFFE) return w->outputs - ((w->flags & VW_NA_OUTPUT) ? 1 : 0);
-    if (v == 0xFFFF) return 0;
+    const int32_t v = w->posMap ? w->posMap[position - 1] : position;
+    if (v == kVwToNa) return w->outputs;
+    if (v == kVwToOther) return w->outputs - ((w->flags & VW_NA_OUTPUT) ? 1 : 0);
+    if (v == kVwDropped) return 0;
     return v;
 }
 
 int ValWalk_WritOutput(const VAL_WALK* w, int written) {
     if (!w || !w->writMap || written < 1 || written > w->writCount) return 0;
-    const uint16_t v = uint16_t(w->writMap[written - 1]);
-    if (v == 0xFFFE) return w->outputs - ((w->flags & VW_NA_OUTPUT) ? 1 : 0);
-    if (v == 0xFFFF || v == 0xFFFD) return 0;
+    const int32_t v = w->writMap[written - 1];
+    if (v == kVwToOther) return w->outputs - ((w->flags & VW_NA_OUTPUT) ? 1 : 0);
+    if (v == kVwDropped || v == kVwToNa) return 0;
     // A written answer mapped to a box shows in that box's output.
     return v;
 }
@@ -567,7 +568,7 @@ int TextInput(VAL_WALK* w, const char* token) {
 // A rescale's output o as the walk gives it: numbered anew in the order of
 // the counts when the walk did so, else as it is.
 int RescaleRow(const VAL_WALK* w, int o) {
-    if (w->outMap && o >= 1 && o <= U()->ShoSize(w->outMap) / 2) {
+    if (w->outMap && o >= 1 && o <= U()->ShoSize(w->outMap) / int(sizeof(int32_t))) {
         const int c = w->outMap[o - 1];
         return c > 0 ? c : c == kVwToOther ? w->outputs : 0;
     }
@@ -586,7 +587,7 @@ int OutputOf(VAL_WALK* w, int input) {
 }
 
 void SetOutputBit(VAL_WALK* w, int o) {
-    if (o < 1 || o > kVwOutputBits || !w->outBits) return;
+    if (o < 1 || o > w->outputs || !w->outBits) return;
     if (!HasBit(w->outBits, o)) {
         SetBit(w->outBits, o);
         ++w->bitsSet;
@@ -647,7 +648,7 @@ int ValWalk_LoadForm(VAL_WALK* w, int form) {
     w->coded = 0;
     w->number = Tally_EmptyValue();
     std::memset(w->dateTime.b, 0, 5);
-    if (w->bitsSet) std::memset(w->outBits, 0, kVwOutputBits / 8);
+    if (w->bitsSet) std::memset(w->outBits, 0, OutBitsBytes(w));
     w->bitsSet = 0;
     w->flags &= uint16_t(~VW_NO_ANSWER_MAPPED);
     w->state = 0;

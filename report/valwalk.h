@@ -40,9 +40,9 @@ enum : uint16_t {
 };
 
 // Map codes of the position and written maps.
-constexpr int16_t kVwDropped = -1;
-constexpr int16_t kVwToOther = -2;
-constexpr int16_t kVwToNa = -3;
+constexpr int32_t kVwDropped = -1;
+constexpr int32_t kVwToOther = -2;
+constexpr int32_t kVwToNa = -3;
 
 constexpr int kVwOutputBits = 65536;
 constexpr int kVwCut = 250;
@@ -75,13 +75,15 @@ struct VAL_WALK {
     uint16_t binCount;
     PACKEDSTR* binLabels;
     int32_t* binStarts; // sized block: float bits for number bins, day numbers or tenths
-    uint16_t outputs;
+    // Counted in 32 bits: a number question can have as many different
+    // answers as forms.
+    int32_t outputs;
     uint16_t flags;
-    uint16_t inputs;
-    uint16_t writCount;
-    int16_t* posMap;  // one code per input position; null: every position its own output
-    int16_t* writMap; // one code per extra written answer
-    int16_t* outMap;  // a rescale's outputs in frequency order (codes as above); null: as they are
+    int32_t inputs;
+    int32_t writCount;
+    int32_t* posMap;  // one code per input position; null: every position its own output
+    int32_t* writMap; // one code per extra written answer
+    int32_t* outMap;  // a rescale's outputs in frequency order (codes as above); null: as they are
     TALLY_SEL sel;
     // The question's cells straight in the database's view, when its stored
     // answers are its own and fit its scale (null: read through the answer
@@ -89,8 +91,9 @@ struct VAL_WALK {
     const uint8_t* cells;
     int32_t cellWidth;
     int32_t cellForms;
-    // The loaded form's outputs, one bit each (kVwOutputBits), for walks that
-    // give several outputs a form; null for single-answer walks.
+    // The loaded form's outputs, one bit each (at least kVwOutputBits, one
+    // for every output), for walks that give several outputs a form; null
+    // for single-answer walks.
     uint8_t* outBits;
     int32_t bitsSet; // outputs set in outBits for the loaded form
 };

@@ -237,8 +237,8 @@ void CFigDlg_For_Indiv::LoadItems() {
     }
     for (int id : {int(kGrid), int(kShowAll), int(kShowNone)})
         ShowItem(id, !full);
-    for (int id : {int(kColumnList), int(kEditItems), int(kRepeatLabel), int(kRepeat),
-                   int(kRepeatAfter)})
+    for (int id :
+         {int(kColumnList), int(kEditItems), int(kRepeatLabel), int(kRepeat), int(kRepeatAfter)})
         ShowItem(id, full);
     CheckItem(kSelected, full ? 0 : 1);
     CheckItem(kFullControl, full ? 1 : 0);
@@ -275,10 +275,7 @@ void CFigDlg_For_Indiv::ShowFormChoice() {
     CheckItem(kFilter, choice_ == 2 ? 1 : 0);
     if (choice_ == 1) {
         const long start = start_ <= 0 ? 1 : start_ > total ? total : start_;
-        const long end = end_ == 0       ? total
-                         : end_ < start  ? start
-                         : end_ > total  ? total
-                                         : end_;
+        const long end = end_ == 0 ? total : end_ < start ? start : end_ > total ? total : end_;
         SetItemText(kFrom, std::to_string(start));
         SetItemText(kTo, std::to_string(end));
     } else {
@@ -315,6 +312,12 @@ void CFigDlg_For_Indiv::ChoiceClicked(int choice) {
         choice_ = choice;
     }
     ShowFormChoice();
+    // The range is typed next: into the first form number, its text
+    // selected so that the typing replaces it.
+    if (choice == 1) {
+        GotoItem(kFrom);
+        Item(kFrom).SetSel(0, -1);
+    }
 }
 
 void CFigDlg_For_Indiv::FilterChosen() {

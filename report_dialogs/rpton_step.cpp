@@ -30,6 +30,12 @@ std::string Cut(const char* s) {
     return t;
 }
 
+// The step a report shows: one whose settings were just applied or read
+// lays out its first.
+int ShownStep(const REPORT_ON* r) {
+    return r->curStep < 1 ? 1 : r->curStep;
+}
+
 bool HasRect(const DOC_LIST* l) {
     return l && l->sideRect[2] > l->sideRect[0] && l->sideRect[3] > l->sideRect[1];
 }
@@ -65,13 +71,11 @@ CRptOnStep::CRptOnStep(pui::Wnd* parent) : Dialog(kTemplateId, parent) {
     });
     On(pui::Notify::Clicked, kPrev, [this] {
         const REPORT_ON* r = RptOn_OfDocument(Doc());
-        if (r && r->curStep > 1) Step(r->curStep - 1);
+        if (r && ShownStep(r) > 1) Step(ShownStep(r) - 1);
     });
-    // A report whose settings were just applied shows no step yet (its
-    // current step is below 1): ">" shows the first.
     On(pui::Notify::Clicked, kNext, [this] {
         const REPORT_ON* r = RptOn_OfDocument(Doc());
-        if (r && r->curStep < r->stepCount) Step(r->curStep < 1 ? 1 : r->curStep + 1);
+        if (r && ShownStep(r) < r->stepCount) Step(ShownStep(r) + 1);
     });
     On(pui::Notify::SelChange, kStepList, [this] {
         const int chosen = Item(kStepList).GetCurSel();
@@ -100,8 +104,12 @@ bool CRptOnStep::OnInitDialog() {
         at.left = l->sideRect[0];
         at.top = l->sideRect[1];
     } else if (pui::Wnd* main = pui::GetMainWindow()) {
+        // Level with the top of the area the documents show in, clear of
+        // the frame's menu, tool bars and tabs.
         const pui::Rect m = main->GetRect();
-        at.top = m.top;
+        const auto* frame = dynamic_cast<const pui::FrameWnd*>(main);
+        const pui::Rect area = frame ? frame->ChildAreaRect() : pui::Rect{};
+        at.top = area.Height() > 0 ? area.top : m.top;
         at.left = m.right - kScrollBarsFromRight * pui::VScrollBarWidth() - own.Width();
     }
     at.right = at.left + own.Width();
@@ -138,9 +146,10 @@ void CRptOnStep::Refresh(DOCUMENT* d) {
         list.ResetContent();
         for (int k = 1; k <= r->stepCount; ++k)
             list.AddString(std::to_string(k), k);
-        list.SetCurSel(r->curStep >= 1 && r->curStep <= r->stepCount ? r->curStep - 1 : -1);
-        EnableItem(kPrev, r->curStep > 1);
-        EnableItem(kNext, r->curStep < r->stepCount);
+        const int shown = ShownStep(r);
+        list.SetCurSel(shown <= r->stepCount ? shown - 1 : -1);
+        EnableItem(kPrev, shown > 1);
+        EnableItem(kNext, shown < r->stepCount);
     }
     for (int id : {kStepLabel, kPrev, kStepList, kNext})
         ShowItem(id, stepping);

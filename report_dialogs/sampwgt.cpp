@@ -3,6 +3,7 @@
 #include "answers/formsel.h"
 #include "answers/formwgt.h"
 #include "appstate/appglob.h"
+#include "appstate/intl.h"
 #include "editing/scale_util.h"
 #include "questionnaire/numfmt.h"
 #include "questionnaire/qst_store.h"
@@ -16,6 +17,15 @@ namespace {
 constexpr const char* kTitle = "Weights";
 constexpr int kCellMax = 100;
 constexpr int kListMax = 50;
+
+bool IsNoValue(double v) {
+    return Scale_IsNoValue(float(v));
+}
+
+// A figure of the grid at its places.
+std::string Fixed(double v, int places) {
+    return Intl_FixedText(v, places);
+}
 
 float Marker() {
     float v;
@@ -47,6 +57,18 @@ CSampWgtDlg::CSampWgtDlg(pui::Wnd* parent) : Dialog(kTemplateId, parent) {
         CellEdited(scaleutil::GridRow(lp), scaleutil::GridCol(lp));
         return intptr_t(0);
     });
+    // Enter in a cell ends its line: the value is taken and the next row of
+    // the column opens, as down a list typed one value a line.
+    OnMsg(GRID_MSG_KEY, [this](uintptr_t, intptr_t lp) {
+        pui::GridCtl* g = grid_.Grid();
+        if ((lp & 0xFFFF) != pui::kKeyEnter || busy_ || !shown_ || !g) return intptr_t(0);
+        int row = 0, col = 0;
+        if (!g->GetCurrentCell(row, col)) return intptr_t(0);
+        if (g->IsEditing()) g->EndEdit();
+        const int n = Positions(shown_);
+        if (col == (direct_ ? 2 : 3) && row >= 1 && row < n) g->SetCurrentCell(row + 1, col);
+        return intptr_t(1);
+    });
 }
 
 void CSampWgtDlg::SetSelect(FORM_SEL* s, int editing) {
@@ -73,15 +95,14 @@ void CSampWgtDlg::SetupSet(int question, int set) {
     // Other boxes included.
     const int n = s.question > 0 ? FormWgt_GetBoxCount(s.question, 0) : 0;
     s.sample.assign(size_t(n), 0.0);
-    s.target.assign(size_t(n), 0.0f);
-    s.weight.assign(size_t(n), 1.0f);
+    s.target.assign(size_t(n), 0.0);
+    s.weight.assign(size_t(n), 1.0);
     if (!direct_ && n > 0 && sel_) {
         std::vector<double> pct(size_t(n), 0.0);
         int passing = 0;
         if (FormSel_Test(sel_, editing_, s.question, pct.data(), &passing, nullptr, nullptr) == 0) {
             s.sample = pct;
-            for (int j = 0; j < n; ++j)
-                s.target[size_t(j)] = float(pct[size_t(j)]);
+            s.target = pct;
         }
     }
     for (int id : {4472, 4468, 4469, 4470, 4471})
@@ -109,7 +130,7 @@ void CSampWgtDlg::FillLists() {
 }
 
 bool CSampWgtDlg::OnInitDialog() {
-    grid_.AttachToDlg(kGrid, this, 2, 0, 0);
+    grid_.AttachToDlg(kGrid, this, 2, 0, 1);
     const uint8_t* w = sel_ ? sel_->weights : nullptr;
     direct_ = w && (FormWgt_Flags(w) & WGT_SHORT) ? 1 : 0;
     CheckRadio(kTarget, kDirect, direct_ ? kDirect : kTarget);
@@ -170,13 +191,13 @@ void CSampWgtDlg::Refill() {
         g->SetRowCount(direct_ ? n : n + 1);
         for (int j = 1; j <= n; ++j) {
             g->SetValue(j, 1, scaleutil::PlainOf(Scale_GetBoxLabel(scale, j, 0, nullptr), 200));
-            const std::string weight = RptDlg_Fmt("%.3f", double(s.weight[size_t(j - 1)]));
+            const std::string weight = Fixed(s.weight[size_t(j - 1)], 3);
             if (direct_) {
                 g->SetValue(j, 2, weight);
                 continue;
             }
-            g->SetValue(j, 2, RptDlg_Fmt("%.2f", s.sample[size_t(j - 1)]));
-            g->SetValue(j, 3, RptDlg_Fmt("%.2f", double(s.target[size_t(j - 1)])));
+            g->SetValue(j, 2, Fixed(s.sample[size_t(j - 1)], 2));
+            g->SetValue(j, 3, Fixed(s.target[size_t(j - 1)], 2));
             g->SetValue(j, 4, weight);
         }
         if (!direct_) {
@@ -202,25 +223,24 @@ void CSampWgtDlg::ShowTotal() {
     if (!g || !shown_ || direct_) return;
     SET& s = sets_[shown_ - 1];
     const int n = int(s.target.size());
-    float sum = 0;
+    double sum = 0;
     bool unusable = false;
-    for (float t : s.target) {
-        if (Scale_IsNoValue(t)) unusable = true;
+    for (double t : s.target) {
+        if (IsNoValue(t)) unusable = true;
         sum += t;
     }
-    if (Scale_IsNoValue(sum)) unusable = true;
     const bool was = busy_;
     busy_ = true;
     const int saved = grid_.UnlockReadOnly();
     if (unusable) {
         g->SetValue(n + 1, 3, "***");
         for (int j = 1; j <= n; ++j)
-            if (Scale_IsNoValue(s.target[size_t(j - 1)])) {
+            if (IsNoValue(s.target[size_t(j - 1)])) {
                 s.weight[size_t(j - 1)] = 0;
                 g->SetValue(j, 4, "***");
             }
     } else {
-        g->SetValue(n + 1, 3, RptDlg_Fmt("%.2f", double(sum)));
+        g->SetValue(n + 1, 3, Fixed(sum, 2));
     }
     grid_.RestoreReadOnly(saved);
     busy_ = was;
@@ -247,8 +267,8 @@ void CSampWgtDlg::CellEdited(int row, int col) {
         if (!Scale_IsNoValue(v)) {
             s.target[j] = v;
             if (s.sample[j] > 0) {
-                s.weight[j] = float(double(v) / s.sample[j]);
-                g->SetValue(row, 4, RptDlg_Fmt("%.3f", double(s.weight[j])));
+                s.weight[j] = double(v) / s.sample[j];
+                g->SetValue(row, 4, Fixed(s.weight[j], 3));
             } else {
                 s.weight[j] = 0;
                 g->SetValue(row, 4, "undef");
@@ -307,17 +327,17 @@ int CSampWgtDlg::CheckAndSave() {
             Note(RptDlg_Fmt(format, box, k).c_str());
             return 0;
         };
-        float sum = 0;
+        double sum = 0;
         for (int j = 1; j <= n; ++j) {
             const size_t i = size_t(j - 1);
             if (direct_) {
-                if (Scale_IsNoValue(s.weight[i]))
+                if (IsNoValue(s.weight[i]))
                     return fail("Weight for box %d of set %d is not a usable number", j);
                 if (s.weight[i] < 0)
                     return fail("Weight for box %d of set %d cannot be negative", j);
                 continue;
             }
-            if (Scale_IsNoValue(s.target[i]))
+            if (IsNoValue(s.target[i]))
                 return fail("Percent target for box %d of set %d is not a usable number", j);
             if (s.target[i] < 0)
                 return fail("Percent target for box %d of set %d cannot be negative", j);
@@ -333,7 +353,7 @@ int CSampWgtDlg::CheckAndSave() {
             }
             sum += s.target[i];
         }
-        if (!direct_ && (sum < 99.99f || sum > 100.01f)) {
+        if (!direct_ && (sum < 99.99 || sum > 100.01)) {
             Show(k);
             Note(RptDlg_Fmt("Target percents for set %d must add to 100%%", k).c_str());
             return 0;
@@ -351,9 +371,9 @@ int CSampWgtDlg::CheckAndSave() {
         if (s.question <= 0 || n <= 0) continue;
         FormWgt_SetEntry(w, entry, s.question, 0, n);
         for (int b = 1; b <= n; ++b) {
-            if (float* p = FormWgt_WeightAt(w, entry, b)) Store(p, s.weight[size_t(b - 1)]);
+            if (float* p = FormWgt_WeightAt(w, entry, b)) Store(p, float(s.weight[size_t(b - 1)]));
             if (direct_) continue;
-            if (float* p = FormWgt_TargetAt(w, entry, b)) Store(p, s.target[size_t(b - 1)]);
+            if (float* p = FormWgt_TargetAt(w, entry, b)) Store(p, float(s.target[size_t(b - 1)]));
         }
         ++entry;
     }

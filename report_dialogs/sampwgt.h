@@ -50,10 +50,10 @@ private:
         int16_t question = 0;
         // One per answer position with the extras (n/a, Other): the
         // percent of the passing forms that gave it, the target and the
-        // weight.
+        // weight, in double until they are stored.
         std::vector<double> sample;
-        std::vector<float> target;
-        std::vector<float> weight;
+        std::vector<double> target;
+        std::vector<double> weight;
     };
     static int ListId(int set);
     static int RadioId(int set);

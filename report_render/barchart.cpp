@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "appstate/intl.h"
 #include "project/doc.h"
 #include "project/project.h"
 #include "report/banner.h"
@@ -71,30 +72,33 @@ void Put(VARARRAY1* a, int i, const std::string& s) {
     if (auto* p = static_cast<char*>(VARARRAY1::GetValPtr(a, i)))
         std::snprintf(p, kLabelSize, "%s", s.c_str());
 }
-void Put(VARARRAY2* a, int i, int j, float v) {
-    if (auto* p = static_cast<float*>(VARARRAY2::GetValPtr(a, i, j))) *p = v;
+// The values are kept in double, as the tallies give them (the arrays are
+// only 4-byte aligned).
+void Put(VARARRAY2* a, int i, int j, double v) {
+    if (void* p = VARARRAY2::GetValPtr(a, i, j)) std::memcpy(p, &v, sizeof v);
 }
-float Get(VARARRAY2* a, int i, int j) {
-    auto* p = static_cast<const float*>(VARARRAY2::GetValPtr(a, i, j));
-    return p ? *p : Chart_NoValue();
+double Get(VARARRAY2* a, int i, int j) {
+    double v = Chart_NoValue();
+    if (const void* p = VARARRAY2::GetValPtr(a, i, j)) std::memcpy(&v, p, sizeof v);
+    return v;
 }
 const char* Text(VARARRAY1* a, int i) {
     auto* p = static_cast<const char*>(VARARRAY1::GetValPtr(a, i));
     return p ? p : "";
 }
 
-float Stat(TALLY_ENTRY* e, uint32_t stat, int boxes, const FIG_CALC* c) {
+double Stat(TALLY_ENTRY* e, uint32_t stat, int boxes, const FIG_CALC* c) {
     return e && stat ? Tally_GetStat(e, stat, boxes, c->part1Pos, c->part2Pos) : Chart_NoValue();
 }
 
 // One bar of one column as the item tally gives it.
 struct Bar {
-    float v = 0, m = 0, n = 0;
+    double v = 0, m = 0, n = 0;
     std::string label, code;
 };
 struct Column {
     std::vector<Bar> bars;
-    float whole = Chart_NoValue();
+    double whole = Chart_NoValue();
     std::string label, code;
 };
 
@@ -109,8 +113,8 @@ void PickStats(uint32_t stats, uint32_t* value, uint32_t* range) {
 }
 
 struct Extent {
-    float lo = 1.0e38f, hi = -1.0e38f;
-    void Take(float v) {
+    double lo = 1.0e38, hi = -1.0e38;
+    void Take(double v) {
         if (Chart_IsNoValue(v)) return;
         lo = std::min(lo, v);
         hi = std::max(hi, v);
@@ -139,7 +143,7 @@ int BarChart_Bars(const BAR_DATA* d) {
 int BarChart_Graphs(const BAR_DATA* d) {
     return d && d->values ? d->values->nB : 0;
 }
-float BarChart_Value(const BAR_DATA* d, int j, int c) {
+double BarChart_Value(const BAR_DATA* d, int j, int c) {
     return d ? Get(d->values, j, c - 1) : Chart_NoValue();
 }
 
@@ -170,7 +174,7 @@ int BarChart_Collect(FIGURE* fig, FIG_CALC* calc, TALLY_ITEM* tally, TILE_REF* r
 
     std::vector<Column> cols;
     Extent range;
-    float largest = 0;
+    double largest = 0;
     int r = Tally_ResetFigCalc(calc);
     while (r == 0 && (r = Tally_NextFigColumn(calc)) == 0) {
         Tally_EndItem(&t);
@@ -210,8 +214,8 @@ int BarChart_Collect(FIGURE* fig, FIG_CALC* calc, TALLY_ITEM* tally, TILE_REF* r
                     range.Take(b.v);
                 }
                 b.n = Stat(e, TS_ANSWERED, boxes, calc);
-                largest = std::max(largest, Chart_IsNoValue(b.n) ? 0.0f : b.n);
-                const float total = Stat(e, TS_TOTAL, boxes, calc);
+                largest = std::max(largest, Chart_IsNoValue(b.n) ? 0.0 : b.n);
+                const double total = Stat(e, TS_TOTAL, boxes, calc);
                 if (!Chart_IsNoValue(total)) largest = std::max(largest, total);
                 if (marked) {
                     const char* ct = t.componentItem == 255
@@ -232,8 +236,8 @@ int BarChart_Collect(FIGURE* fig, FIG_CALC* calc, TALLY_ITEM* tally, TILE_REF* r
                 if (t.stat != 0) continue;
                 if (first && t.rowEntry && (t.rowEntry->flags & TALLY_MULTI))
                     if (int p = FigDraw_AddNoteLabel(notes, 5)) return p;
-                if (t.base >= 0.5f) {
-                    b.v = Chart_IsNoValue(t.percent) ? 0.0f : t.percent;
+                if (t.base >= 0.5) {
+                    b.v = Chart_IsNoValue(t.percent) ? 0.0 : t.percent;
                     b.n = t.count;
                     largest = std::max(largest, t.count);
                     range.Take(b.v);
@@ -260,9 +264,9 @@ int BarChart_Collect(FIGURE* fig, FIG_CALC* calc, TALLY_ITEM* tally, TILE_REF* r
     if (graphs < 1 || bars < 1) return 42;
     if (range.lo > range.hi) return 42;
     CreateVarArray(&out->labels, kLabelSize, bars);
-    CreateVarArray(&out->values, 4, bars + 1, graphs);
-    if (twoSided) CreateVarArray(&out->ranges, 4, bars, graphs);
-    if (Fig_GetChartCounts(ref)) CreateVarArray(&out->counts, 4, bars, graphs);
+    CreateVarArray(&out->values, int(sizeof(double)), bars + 1, graphs);
+    if (twoSided) CreateVarArray(&out->ranges, int(sizeof(double)), bars, graphs);
+    if (Fig_GetChartCounts(ref)) CreateVarArray(&out->counts, int(sizeof(double)), bars, graphs);
     if (eachGraph) CreateVarArray(&out->captions, kLabelSize, graphs);
     if (Pending(u)) return Leave(u, kSrcCollect);
     for (int g = 0; g < graphs; ++g) {
@@ -439,9 +443,9 @@ int Layout(FIGURE* fig, PRINTPAINT* pp, int width, int columns, TILE_REF* ref, D
     } else {
         if (int p = pass.Columns(fig, ref, pp)) return p;
         char t[64];
-        std::snprintf(t, sizeof t, "%.*f", Fig_GetOptBits17(ref), double(d.largestCount));
+        Intl_FmtFixed(t, sizeof t, d.largestCount, Fig_GetOptBits17(ref));
         const int a = pp->TextLineLen(t);
-        std::snprintf(t, sizeof t, "%.*f%%", Fig_GetOptBits6(ref), 100.0);
+        std::snprintf(t, sizeof t, "%s%%", Intl_FixedText(100, Fig_GetOptBits6(ref)).c_str());
         const int b = pp->TextLineLen(t);
         int used = std::max(width, pitch);
         if (int p = FigCols_Split(pass.iter, &used, &pitch, a, b, doc)) return p;
@@ -662,14 +666,14 @@ int BarChart_PaintGraph(FIGURE* fig, const BAR_GRAPH* g) {
     const float start = Fig_GetAxisLblFloat1(ref, 0), end = Fig_GetAxisLblFloat2(ref, 0);
     const double scale = end != start ? length / double(end - start) : 0;
     const int baseOff = length * Fig_GetAxisLblShort38(ref, 0) / n;
-    const float whole = Get(d.values, 0, g->graph - 1);
+    const double whole = Get(d.values, 0, g->graph - 1);
     const bool wholeLine = d.whole && !Chart_IsNoValue(whole);
 
     const int firstX = ox + geo.first, firstY = oy - cat + geo.first;
     const int bars = BarChart_Bars(&d);
     const bool lastNone = !Fig_GetK8Bit1(ref) && (fig->item.flags & FIGITEM_NO_ANSWERS);
     for (int j = 1; j <= bars && !Pending(u); ++j) {
-        const float v = Get(d.values, j, g->graph - 1);
+        const double v = Get(d.values, j, g->graph - 1);
         const int s0 = (vertical ? firstX : firstY) + (j - 1) * geo.pitch;
         const int s1 = s0 + geo.thickness, mid = (s0 + s1) / 2;
         if (Chart_IsNoValue(v)) {
@@ -685,14 +689,14 @@ int BarChart_PaintGraph(FIGURE* fig, const BAR_GRAPH* g) {
         const int p = int((v - start) * scale);
         int a = baseOff, b = p, marker = kBarNoMarker;
         if (d.ranges) {
-            const float m = Get(d.ranges, j - 1, g->graph - 1);
+            const double m = Get(d.ranges, j - 1, g->graph - 1);
             const int half = Chart_IsNoValue(m) ? 0 : int(m * scale);
             a = p - half;
             b = p + half;
             marker = vertical ? oy - p : ox + p;
         }
         const int fill = lastNone && j == bars ? 0 : j;
-        const float count = d.counts ? Get(d.counts, j - 1, g->graph - 1) : Chart_NoValue();
+        const double count = d.counts ? Get(d.counts, j - 1, g->graph - 1) : Chart_NoValue();
         if (vertical) {
             const BAR_RECT r{pp, s0, oy - b, s1, oy - a, marker, fill, ref, v, count};
             BarChart_DrawVBar(fig, &r);

@@ -34,7 +34,7 @@ constexpr int kBarLegendGap = 250;  // above the legend
 // The collected data of a bar graph figure (every array owned by the
 // caller, freed with ShoFree, or all at once by BarChart_FreeData):
 //  labels  one 200-byte text per bar of a graph;
-//  values  (bars + 1) x graphs floats: row 0 the whole group's value, rows
+//  values  (bars + 1) x graphs doubles: row 0 the whole group's value, rows
 //          1..bars the bars' (the no-value marker where there is none);
 //  ranges  bars x graphs half-widths of the bars' error ranges (only for
 //          statistics with a second value), else null;
@@ -58,7 +58,7 @@ void BarChart_FreeData(BAR_DATA* data);
 int BarChart_Bars(const BAR_DATA* data);
 int BarChart_Graphs(const BAR_DATA* data);
 // Value j (0 the whole group, 1..bars) of graph c (1-based).
-float BarChart_Value(const BAR_DATA* data, int j, int c);
+double BarChart_Value(const BAR_DATA* data, int j, int c);
 
 // Collects the figure's bars, walking the calculation's columns from the
 // start. With layout set the labels are always the answers' labels (never
@@ -107,8 +107,8 @@ struct BAR_RECT {
     int marker;
     int fill;
     TILE_REF* ref;
-    float value;
-    float count;
+    double value;
+    double count;
 };
 void BarChart_DrawHBar(FIGURE* fig, const BAR_RECT* bar);
 void BarChart_DrawVBar(FIGURE* fig, const BAR_RECT* bar);

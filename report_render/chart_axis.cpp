@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "appstate/intl.h"
 #include "report/fig_tile.h"
 #include "report/fig_vocab.h"
 #include "report/figure.h"
@@ -72,7 +73,7 @@ void Keep(FIG_WRAP* w, TILE_REF* ref, int axis, void (*set)(TILE_REF*, int, TEXT
 }
 
 void Fmt(char* out, int size, int decimals, double v) {
-    std::snprintf(out, size_t(size), "%.*f", decimals, v);
+    Intl_FmtFixed(out, size_t(size), v, decimals);
 }
 
 bool Empty(const char* t) {
@@ -556,8 +557,8 @@ int ChartAxis_LayoutBars(FIGURE* fig, PRINTPAINT* pp, float a, float b, float c,
     return Leave(u, kSrcLayoutBars) ? TopErr(u) : 0;
 }
 
-void ChartVal_FmtTexts(const FIGURE* fig, const TILE_REF* ref, float value, char* valueText,
-                       float count, char* countText, char* joined) {
+void ChartVal_FmtTexts(const FIGURE* fig, const TILE_REF* ref, double value, char* valueText,
+                       double count, char* countText, char* joined) {
     char vt[kChartValTextSize] = "", ct[kChartValTextSize] = "";
     const uint32_t stats = fig ? (fig->groups ? fig->groups->stat.stats : fig->item.stat.stats) : 0;
     // Bars of a figure that shows frequencies are its percents.
@@ -568,11 +569,11 @@ void ChartVal_FmtTexts(const FIGURE* fig, const TILE_REF* ref, float value, char
         if (Chart_IsNoValue(value))
             std::snprintf(vt, sizeof vt, "-");
         else
-            std::snprintf(vt, sizeof vt, pct ? "%.*f%%" : "%.*f", dec, double(value));
+            std::snprintf(vt, sizeof vt, "%s%s", Intl_FixedText(value, dec).c_str(),
+                          pct ? "%" : "");
     }
     if (Fig_GetChartCounts(ref))
-        std::snprintf(ct, sizeof ct, "%.*f", Fig_GetOptBits17(ref),
-                      Chart_IsNoValue(count) ? 0.0 : double(count));
+        Intl_FmtFixed(ct, sizeof ct, Chart_IsNoValue(count) ? 0.0 : count, Fig_GetOptBits17(ref));
     if (valueText) std::snprintf(valueText, kChartValTextSize, "%s", vt);
     if (countText) std::snprintf(countText, kChartValTextSize, "%s", ct);
     if (joined)

@@ -69,8 +69,8 @@ int ChartAxis_LayoutBars(FIGURE* fig, PRINTPAINT* painter, float a, float b, flo
 // count text, and both joined by ", ", as the tile shows them. Any out text
 // may be null; each takes kChartValTextSize bytes.
 constexpr int kChartValTextSize = 64;
-void ChartVal_FmtTexts(const FIGURE* fig, const TILE_REF* ref, float value, char* valueText,
-                       float count, char* countText, char* joined);
+void ChartVal_FmtTexts(const FIGURE* fig, const TILE_REF* ref, double value, char* valueText,
+                       double count, char* countText, char* joined);
 
 // Paint the value axis whose origin is at (x, y) on the page, its ticks or
 // grid lines and scale labels, then the titles. Refused (0xD005, nothing

@@ -62,12 +62,16 @@ const TXSTY_RCD* StyleOf(const TILE_REF* ref) {
     return list ? TxSty_GetRcd(list, Fig_GetTextStyle(ref)) : nullptr;
 }
 
-void Put(VARARRAY2* a, int i, int j, float v) {
-    if (auto* p = static_cast<float*>(VARARRAY2::GetValPtr(a, i, j))) *p = v;
+// The charts' values are kept in double, as the tallies give them (the
+// arrays are only 4-byte aligned).
+void Put(VARARRAY2* a, int i, int j, double v) {
+    if (void* p = VARARRAY2::GetValPtr(a, i, j)) std::memcpy(p, &v, sizeof v);
 }
-float Get(const VARARRAY2* a, int i, int j) {
-    auto* p = static_cast<const float*>(VARARRAY2::GetValPtr(const_cast<VARARRAY2*>(a), i, j));
-    return p ? *p : Chart_NoValue();
+double Get(const VARARRAY2* a, int i, int j) {
+    double v = Chart_NoValue();
+    if (const void* p = VARARRAY2::GetValPtr(const_cast<VARARRAY2*>(a), i, j))
+        std::memcpy(&v, p, sizeof v);
+    return v;
 }
 const char* Text(const VARARRAY1* a, int i) {
     auto* p = static_cast<const char*>(VARARRAY1::GetValPtr(const_cast<VARARRAY1*>(a), i));
@@ -332,8 +336,8 @@ int CmpChart_GroupValues(FIGURE* fig, GROUP_BREAKDOWN* bd, TILE_REF* ref, int ki
     const int entries = std::min(FigGroups_Count(fig->groups), kGroupBdMax);
     const int series = kind == CMPCHART_LINES ? std::max(entries, 1) : 1;
     const int cats = std::max(bd->componentCount, 0);
-    CreateVarArray(&out->values, int(sizeof(float)), cats + 1, series);
-    if (kind != CMPCHART_LINES) CreateVarArray(&out->second, int(sizeof(float)), cats + 1, 1);
+    CreateVarArray(&out->values, int(sizeof(double)), cats + 1, series);
+    if (kind != CMPCHART_LINES) CreateVarArray(&out->second, int(sizeof(double)), cats + 1, 1);
     if (Leave(u, kSrcGroupValues)) return TopErr(u);
     for (int k = 0; k <= cats; ++k)
         for (int s = 0; s < series; ++s) {
@@ -396,7 +400,7 @@ int CmpChart_LineValues(FIGURE* fig, FIG_CALC* calc, TILE_REF* ref, CMP_VALUES* 
             series = t.answerRows;
             if (series < 1) return 42;
             if (series > kCmpChartMaxLines) return 68;
-            CreateVarArray(&out->values, int(sizeof(float)), cols + 1, series);
+            CreateVarArray(&out->values, int(sizeof(double)), cols + 1, series);
             if (Leave(u, kSrcLineValues)) return TopErr(u);
             for (int k = 0; k <= cols; ++k)
                 for (int s = 0; s < series; ++s)

@@ -70,7 +70,7 @@ int NextRow(FIG_ITER* it) {
             it->spans[0] = it->remaining[0] = 1;
             --it->remaining[1];
             it->count = it->tally.base;
-            it->percent = it->tally.base > 0.05f ? 100.0f : kTallyItemEmpty;
+            it->percent = it->tally.base > 0.05 ? 100.0 : kTallyItemEmpty;
             it->cumPercent = kTallyItemEmpty;
             it->base = it->tally.base;
             it->stat = 0;
@@ -111,7 +111,7 @@ int NextRow(FIG_ITER* it) {
             it->present = 2;
             it->spans[1] = it->remaining[1] = 1;
             it->count = it->base = it->tally.base;
-            it->percent = it->tally.base > 0.05f ? 100.0f : kTallyItemEmpty;
+            it->percent = it->tally.base > 0.05 ? 100.0 : kTallyItemEmpty;
             it->cumPercent = kTallyItemEmpty;
             it->stat = 0;
             return 0;
@@ -315,7 +315,9 @@ const char* FigIter_LevelText(FIG_ITER* it, int level, int withValues) {
             std::snprintf(out, kFigIterText + 1, "%s", it->tally.rowText);
         }
     } else if (level == 1) {
-        if (it->flags & FIGITER_XTAB) {
+        // "Frequencies:" heads the answer rows of a crosstab; an item that
+        // shows none (a score's statistics) is named by its own label.
+        if ((it->flags & FIGITER_XTAB) && it->tally.answerRows > 0) {
             RptLbl_GetText(labels, 9, out, 1, nullptr);
         } else if (it->flags & FIGITER_GROUP_STATS) {
             std::snprintf(out, kFigIterText + 1, "%s\r\n%s", ItemRef_GetText(&it->item->item),

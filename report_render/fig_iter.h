@@ -57,7 +57,7 @@ struct FIG_ITER {
     int16_t remaining[kFigIterLevels];
     // Row mode: the current row's values and statistic (0 for a frequency or
     // total row), and what the item shows.
-    float count, percent, cumPercent, base;
+    double count, percent, cumPercent, base;
     uint32_t stat;
     int16_t itemRows; // rows of the current item, its total rows included
 };

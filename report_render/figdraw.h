@@ -107,7 +107,7 @@ void FigDraw_ProblemText(const FIGURE* fig, const TILE_REF* ref, char* text);
 // the chi-square labels. 0 or the report-label lookup's result (50 when the
 // note list is full).
 constexpr int kFigStatTextSize = 256;
-int FigDraw_FmtStat(uint32_t stat, float value, int countDec, int pctDec, int statDec,
+int FigDraw_FmtStat(uint32_t stat, double value, int countDec, int pctDec, int statDec,
                     const SCALE_RCD* scale, char* out, uint8_t* notes);
 
 // The fills of the tile's own fill set, null when it names none; a number

@@ -364,7 +364,17 @@ int DataTbl_FitCell(PRINTPAINT* pp, std::string* text, int greatest, int lines, 
         const bool shape = n == 1 || (d >= 1440 && ext.x * 3 / 2 >= ext.y && (n < 3 || d >= 2160));
         if (!refused && n <= lines && shape) break;
         if (d >= greatest) {
-            if (!refused && n > lines) cut(d, lines, "[more]...");
+            if (refused) {
+                // A word wider than the greatest width (a long written
+                // answer) shows broken where the column ends, as the table
+                // paints it, and the lines are counted so.
+                *text = RptTbl_BreakLongWords(pp, text->c_str(), d);
+                if (pp->TextWrap(text->c_str(), &wrap, &ext, d, 0, 0, 0, 0, nullptr, nullptr,
+                                 nullptr) ||
+                    Pending(u))
+                    break;
+            }
+            if (wrap && wrap->count > lines) cut(d, lines, "[more]...");
             break;
         }
         d = std::min(greatest, d + (d < 1440 ? 120 : d < 2880 ? 240 : 360));
@@ -581,6 +591,10 @@ int DataTbl_GridLayout(FIGURE* fig, PRINTPAINT* pp, int width, int, TILE_REF* re
         const int greatest = greatestOf(d->value110), greatestRep = greatestOf(d->value116);
         const int pageLines = lh > 0 ? page / lh : 6;
         const int autoLines = std::max(6, pageLines > 6 ? pageLines / 3 : pageLines);
+        // A cell is cut at the lines a page holds below a heading of its
+        // most lines and the continuation label, so every row finds a page.
+        const int pageFit =
+            std::max(1, lh > 0 ? (page - 4 * pad) / lh - kHeadingLines - 2 : kHeadingLines);
         std::vector<Column> columns;
         if (rowNum) columns.push_back(Classify(pp, nullptr, display, other, greatest, rows - 1));
         for (int k = 0; k < nItems; ++k)
@@ -634,6 +648,7 @@ int DataTbl_GridLayout(FIGURE* fig, PRINTPAINT* pp, int width, int, TILE_REF* re
                 const int g = rep ? greatestRep : greatest;
                 int lines = rep ? d->field112 : d->field76;
                 if (lines <= 0) lines = c == cols - 1 ? autoLines : 1;
+                lines = std::min(lines, pageFit);
                 int w = col.width;
                 if (col.rule == 1)
                     DataTbl_FitCell(pp, &text, g, 1, &w);

@@ -2,8 +2,10 @@
 // as tables and charts print it; and whether its counts can be fractional.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "appstate/intl.h"
 #include "project/projutil.h"
 #include "project/project.h"
 #include "questionnaire/numfmt.h"
@@ -35,8 +37,8 @@ bool IsNoValue(float v) {
 
 // Chi-square significance: labels 28 ("NA"), 26 ("Yes at %.1f%%") and 27
 // ("Under %.0f%%"), whose texts the user may have changed.
-int ChiSqText(float value, char* out, uint8_t* notes) {
-    const int label = IsNoValue(value) ? 28 : value > 0 ? 26 : 27;
+int ChiSqText(double value, char* out, uint8_t* notes) {
+    const int label = IsNoValue(float(value)) ? 28 : value > 0 ? 26 : 27;
     char text[kRptLblTextSize];
     const int rc = RptLbl_GetText(RptLbl_ProjectSet(), label, text, 1, notes);
     RptLbl_FormatValue(label, 1, text, label == 27 ? -double(value) : double(value), out,
@@ -44,20 +46,18 @@ int ChiSqText(float value, char* out, uint8_t* notes) {
     return rc;
 }
 
-// Seconds as h:mm:ss.s, m:ss.s or ss.s.
+// Seconds as h:mm:ss.s, m:ss.s or ss.s, rounded to the tenth first.
 void TimeText(double seconds, char* out, size_t size) {
-    const char* sign = seconds < 0 ? "-" : "";
-    seconds = std::fabs(seconds);
-    const int h = int(seconds / 3600);
-    seconds -= h * 3600.0;
-    const int m = int(seconds / 60);
-    const double s = seconds - m * 60.0;
+    const long long tenths =
+        std::llround(std::strtod(Intl_FixedText(std::fabs(seconds) * 10, 0).c_str(), nullptr));
+    const char* sign = seconds < 0 && tenths > 0 ? "-" : "";
+    const long long h = tenths / 36000, m = tenths / 600 % 60, s = tenths % 600;
     char head[32] = "";
     if (h >= 1)
-        std::snprintf(head, sizeof head, "%d:%02d:", h, m);
+        std::snprintf(head, sizeof head, "%lld:%02lld:", h, m);
     else if (m >= 1)
-        std::snprintf(head, sizeof head, "%d:", m);
-    std::snprintf(out, size, "%s%s%s%.1f", sign, head, s < 10 ? "0" : "", s);
+        std::snprintf(head, sizeof head, "%lld:", m);
+    std::snprintf(out, size, "%s%s%02lld.%lld", sign, head, s / 10, s % 10);
 }
 
 } // namespace
@@ -79,7 +79,7 @@ void FigDraw_ProblemText(const FIGURE* fig, const TILE_REF* ref, char* text) {
     FigDraw_CodeText(ref->rhead->layouts->problem, text, kFigProblemTextSize);
 }
 
-int FigDraw_FmtStat(uint32_t stat, float value, int countDec, int pctDec, int statDec,
+int FigDraw_FmtStat(uint32_t stat, double value, int countDec, int pctDec, int statDec,
                     const SCALE_RCD* scale, char* out, uint8_t* notes) {
     MORVELL_UTIL* u = Util();
     if (Refuse(u, kSrcFmtStat)) return TopErr(u);
@@ -95,16 +95,16 @@ int FigDraw_FmtStat(uint32_t stat, float value, int countDec, int pctDec, int st
     char* at = out + len;
     const size_t room = size_t(kFigStatTextSize) - len;
     const double v = value;
-    if (IsNoValue(value))
+    if (IsNoValue(float(value)))
         std::snprintf(at, room, "-");
     else if (stat & 0x28000B)
-        std::snprintf(at, room, "%.*f", countDec, v);
+        Intl_FmtFixed(at, room, v, countDec);
     else if (scale && Scale_Kind(scale) == SC_DATETIME)
         TimeText(v, at, room);
     else if (stat & 0x29C00)
-        std::snprintf(at, room, "%.*f%%", pctDec, v);
+        std::snprintf(at, room, "%s%%", Intl_FixedText(v, pctDec).c_str());
     else
-        std::snprintf(at, room, "%.*f", statDec, v);
+        Intl_FmtFixed(at, room, v, statDec);
     return 0;
 }
 

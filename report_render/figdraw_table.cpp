@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "appstate/intl.h"
 #include "platform/base/codec.h"
 #include "project/doc.h"
 #include "report/fig_tile.h"
@@ -189,37 +190,86 @@ int FigDraw_TableNextRow(TBL_ROW_CTX* ctx, int first) {
     return Leave(u, kSrcNextRow);
 }
 
-int FigDraw_TableStatText(TBL_ROW_CTX* ctx, uint32_t stat, float value, char* out) {
+namespace {
+
+// A crosstab's chi-square significance and whether too many of its expected
+// counts are low.
+struct CHI_SQ {
+    double conf = kTallyItemEmpty;
+    bool low = false;
+};
+CHI_SQ ChiSqOf(const TALLY_ENTRY* e) {
+    return e ? CHI_SQ{e->chiConf, (e->flags & TALLY_LOW_EXPECTED) != 0} : CHI_SQ{};
+}
+
+// The chi-square significance belongs to the whole crosstab: the item's
+// entry in a crosstab column holds it. A column of the figure's own (the
+// Overall column) tallies no crosstab, so the row there shows the first
+// crosstab column's from the current one on (else the last before it).
+CHI_SQ CrosstabChiSq(TBL_ROW_CTX* ctx) {
+    const TALLY_ENTRY* own = ctx->rows.tally.rowEntry;
+    if ((own && own->cols > 0) || !ctx->rows.item || !ctx->calc ||
+        ctx->calc->mode != FIGCALC_BANNER)
+        return ChiSqOf(own);
+    MORVELL_UTIL* u = U();
+    FIG_CALC* c = nullptr;
+    CHI_SQ before, after;
+    bool found = false;
+    if (Tally_NewFigCalc(&c, ctx->fig, ctx->calc->doc, ctx->tile, 0) == 0 && c) {
+        while (!found && !Pending(u) && Tally_NextFigColumn(c) == 0) {
+            if (!c->colKey.row) continue;
+            TALLY_ITEM t;
+            if (Tally_BeginItem(&t, ctx->fig->type, ctx->rows.item, c, nullptr, 0, 0) == 0 &&
+                t.rowEntry && t.rowEntry->cols > 0) {
+                (c->curCol >= ctx->calc->curCol ? after : before) = ChiSqOf(t.rowEntry);
+                found = c->curCol >= ctx->calc->curCol;
+            }
+            Tally_EndItem(&t);
+        }
+    }
+    Tally_FreeFigCalc(&c);
+    return found ? after : before;
+}
+
+} // namespace
+
+int FigDraw_TableStatText(TBL_ROW_CTX* ctx, uint32_t stat, double value, char* out) {
     MORVELL_UTIL* u = U();
     out[0] = 0;
     const FIG_ITER& it = ctx->rows;
     uint8_t* notes = Fig_GetNoteCodes(ctx->tile);
     if (Pending(u)) return Leave(u, kSrcStatWidth);
     const TALLY_ITEM& t = it.tally;
+    CHI_SQ chi;
+    if (stat == TS_CHI_SQ) {
+        chi = CrosstabChiSq(ctx);
+        value = chi.conf;
+        if (Pending(u)) return Leave(u, kSrcStatWidth);
+    }
     // Differences: for a group broken down into components, the statistic
     // less that of the item's second entry.
     if (Fig_GetK8Bit0(ctx->tile) && (t.flags & TI_BREAKDOWN) && !(stat & 3) && t.groupEntry &&
         t.rowEntry && t.rowEntry != t.groupEntry) {
-        const float other = Tally_GetStat(t.groupEntry, stat, int(t.statParams),
-                                          ctx->calc->part1Pos, ctx->calc->part2Pos);
+        const double other = Tally_GetStat(t.groupEntry, stat, int(t.statParams),
+                                           ctx->calc->part1Pos, ctx->calc->part2Pos);
         if (other != kTallyItemEmpty && value != kTallyItemEmpty) value -= other;
     }
     int r = FigDraw_FmtStat(stat, value, it.countDec, it.pctDec, it.statDec, t.scale, out, notes);
-    if (t.rowEntry && (t.rowEntry->flags & TALLY_LOW_EXPECTED) && stat == TS_CHI_SQ) {
+    if (stat == TS_CHI_SQ && chi.low) {
         std::strncat(out, "*", kFigStatTextSize - std::strlen(out) - 1);
         if (!r) r = FigDraw_AddNoteLabel(notes, 29);
     }
     return r;
 }
 
-float FigDraw_TableItemStat(TBL_ROW_CTX* ctx, uint32_t stat) {
+double FigDraw_TableItemStat(TBL_ROW_CTX* ctx, uint32_t stat) {
     const TALLY_ITEM& t = ctx->rows.tally;
     if (!t.rowEntry || !ctx->rows.item) return kTallyItemEmpty;
     return Tally_GetStat(t.rowEntry, stat, int(ctx->rows.item->stat.boxes), ctx->calc->part1Pos,
                          ctx->calc->part2Pos);
 }
 
-int FigDraw_TableStatWidth(TBL_ROW_CTX* ctx, uint32_t stat, float value) {
+int FigDraw_TableStatWidth(TBL_ROW_CTX* ctx, uint32_t stat, double value) {
     char text[kFigStatTextSize];
     FigDraw_TableStatText(ctx, stat, value, text);
     return ctx->painter ? ctx->painter->TextLineLen(text) : 0;
@@ -228,7 +278,7 @@ int FigDraw_TableStatWidth(TBL_ROW_CTX* ctx, uint32_t stat, float value) {
 namespace {
 
 // The value of the current row's statistic in the calculation's column.
-float RowStat(TBL_ROW_CTX* ctx) {
+double RowStat(TBL_ROW_CTX* ctx) {
     const TALLY_ITEM& t = ctx->rows.tally;
     if (!t.rowEntry) return kTallyItemEmpty;
     return Tally_GetStat(t.rowEntry, ctx->rows.stat, int(t.statParams), ctx->calc->part1Pos,
@@ -260,9 +310,9 @@ int MeasureCols(FIGURE* fig, PRINTPAINT* pp, FIG_CALC* calc, TILE_REF* tile, Mea
     if (int r = FigIter_Begin(&cols, fig, tile, pp, calc, 0)) return r;
     const int h = pp->lineHeight;
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f%%", cols.pctDec, 100.0);
+    std::snprintf(buf, sizeof buf, "%s%%", Intl_FixedText(100, cols.pctDec).c_str());
     m->pctWidth = pp->TextLineLen(buf);
-    float maxBase = 0;
+    double maxBase = 0;
     bool multi = false;
     int r = 0;
     while ((r = FigIter_Next(&cols)) == 0) {
@@ -316,6 +366,7 @@ int MeasureCols(FIGURE* fig, PRINTPAINT* pp, FIG_CALC* calc, TILE_REF* tile, Mea
                 continue;
             }
             if (it.stat) {
+                // The crosstab's one significance is measured once.
                 if (it.stat == TS_CHI_SQ && !firstCol) continue;
                 m->statWidth =
                     std::max(m->statWidth, FigDraw_TableStatWidth(ctx, it.stat, RowStat(ctx)));
@@ -328,7 +379,7 @@ int MeasureCols(FIGURE* fig, PRINTPAINT* pp, FIG_CALC* calc, TILE_REF* tile, Mea
         if (Pending(u)) return Leave(u, kSrcMeasureCols);
     }
     if (r > 0) return r;
-    std::snprintf(buf, sizeof buf, "%.*f", cols.countDec, double(std::floor(maxBase + 0.5f)));
+    Intl_FmtFixed(buf, sizeof buf, std::floor(maxBase + 0.5), cols.countDec);
     m->countWidth = pp->TextLineLen(buf);
     const bool counts = m->kinds & 2, pcts = m->kinds & 5;
     const int pctKinds = ((m->kinds & 1) ? 1 : 0) + ((m->kinds & 4) ? 1 : 0);

@@ -91,10 +91,10 @@ bool FigDraw_TableRowEndsBlock(const TBL_ROW_CTX* ctx);
 
 // The formatted statistic of the current row (Rows layout) or of statistic
 // stat of the current item; notes gets the footnoted labels.
-int FigDraw_TableStatText(TBL_ROW_CTX* ctx, uint32_t stat, float value, char* out);
-int FigDraw_TableStatWidth(TBL_ROW_CTX* ctx, uint32_t stat, float value);
+int FigDraw_TableStatText(TBL_ROW_CTX* ctx, uint32_t stat, double value, char* out);
+int FigDraw_TableStatWidth(TBL_ROW_CTX* ctx, uint32_t stat, double value);
 // Statistic stat of the current item (the Columns layout).
-float FigDraw_TableItemStat(TBL_ROW_CTX* ctx, uint32_t stat);
+double FigDraw_TableItemStat(TBL_ROW_CTX* ctx, uint32_t stat);
 // The label of the item's k-th statistic (1-based, lowest bit first), at
 // least kFigIterText + 1 bytes.
 void TblStat_Label(const FIG_ITEM* item, int k, char* out);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "appstate/intl.h"
 #include "project/doc.h"
 #include "report/fig_tile.h"
 #include "report/fig_vocab.h"
@@ -89,10 +90,11 @@ Geo GeoOf(const TILE_REF* tile) {
     return g;
 }
 
-std::string Fmt(const char* f, int dec, float v) {
-    char b[64];
-    std::snprintf(b, sizeof b, f, dec, double(v));
-    return b;
+std::string Count(int dec, double v) {
+    return Intl_FixedText(v, dec);
+}
+std::string Pct(int dec, double v) {
+    return Intl_FixedText(v, dec) + "%";
 }
 
 // The values of the current row at the calculation's current column:
@@ -104,6 +106,19 @@ struct Values {
     std::string statText;
 };
 
+// An item's total (its base): the base and 100% of it; "*" for both when
+// the item takes several answers a form, whose answers' counts and
+// percents add up to more than the base and its 100%.
+bool Multi(const FIG_ITER& it) {
+    return it.tally.rowEntry && (it.tally.rowEntry->flags & TALLY_MULTI);
+}
+std::string TotalCount(const FIG_ITER& it) {
+    return Multi(it) ? "*" : Count(it.countDec, it.base);
+}
+std::string TotalPct(const FIG_ITER& it) {
+    return Multi(it) ? "*" : it.base > 0.5 ? Pct(it.pctDec, 100) : "%";
+}
+
 Values RowValues(TBL_ROW_CTX* ctx) {
     Values v;
     FIG_ITER& it = ctx->rows;
@@ -111,40 +126,34 @@ Values RowValues(TBL_ROW_CTX* ctx) {
         v.stat = true;
         char text[kFigStatTextSize];
         const TALLY_ITEM& t = it.tally;
-        const float value = t.rowEntry ? Tally_GetStat(t.rowEntry, it.stat, int(t.statParams),
-                                                       ctx->calc->part1Pos, ctx->calc->part2Pos)
-                                       : kTallyItemEmpty;
+        const double value = t.rowEntry ? Tally_GetStat(t.rowEntry, it.stat, int(t.statParams),
+                                                        ctx->calc->part1Pos, ctx->calc->part2Pos)
+                                        : kTallyItemEmpty;
         FigDraw_TableStatText(ctx, it.stat, value, text);
         v.statText = text;
         return v;
     }
-    const bool multi = it.tally.rowEntry && (it.tally.rowEntry->flags & TALLY_MULTI);
     if (it.flags & FIGITER_TOTAL) {
-        if (it.rowKinds & 2) v.count = multi ? "*" : Fmt("%.*f", it.countDec, it.base);
-        if (it.rowKinds & 5) v.pct = it.base > 0.5f ? Fmt("%.*f%%", it.pctDec, 100.0f) : "%";
+        if (it.rowKinds & 2) v.count = TotalCount(it);
+        if (it.rowKinds & 5) v.pct = TotalPct(it);
         return v;
     }
-    if (it.rowKinds & 2) v.count = Fmt("%.*f", it.countDec, it.count);
-    if ((it.rowKinds & 1) && !Tally_IsEmptyValue(it.percent))
-        v.pct = Fmt("%.*f%%", it.pctDec, it.percent);
-    if ((it.rowKinds & 1) && Tally_IsEmptyValue(it.percent)) v.pct = "\x01";
-    if ((it.rowKinds & 4) && !Tally_IsEmptyValue(it.cumPercent))
-        v.cum = Fmt("%.*f%%", it.pctDec, it.cumPercent);
-    if ((it.rowKinds & 4) && Tally_IsEmptyValue(it.cumPercent)) v.cum = "\x01";
+    if (it.rowKinds & 2) v.count = Count(it.countDec, it.count);
+    if ((it.rowKinds & 1) && !Tally_IsEmptyValue(float(it.percent)))
+        v.pct = Pct(it.pctDec, it.percent);
+    if ((it.rowKinds & 1) && Tally_IsEmptyValue(float(it.percent))) v.pct = "\x01";
+    if ((it.rowKinds & 4) && !Tally_IsEmptyValue(float(it.cumPercent)))
+        v.cum = Pct(it.pctDec, it.cumPercent);
+    if ((it.rowKinds & 4) && Tally_IsEmptyValue(float(it.cumPercent))) v.cum = "\x01";
     return v;
 }
 
 // The Columns layout's count and percent of the current item.
 std::string ColCount(TBL_ROW_CTX* ctx) {
-    const FIG_ITER& it = ctx->rows;
-    if (!(it.rowKinds & 2)) return "";
-    const bool multi = it.tally.rowEntry && (it.tally.rowEntry->flags & TALLY_MULTI);
-    return multi ? "*" : Fmt("%.*f", it.countDec, it.base);
+    return (ctx->rows.rowKinds & 2) ? TotalCount(ctx->rows) : "";
 }
 std::string ColPct(TBL_ROW_CTX* ctx) {
-    const FIG_ITER& it = ctx->rows;
-    if (!(it.rowKinds & 5)) return "";
-    return it.base > 0.5f ? Fmt("%.*f%%", it.pctDec, 100.0f) : "%";
+    return (ctx->rows.rowKinds & 5) ? TotalPct(ctx->rows) : "";
 }
 
 // The Columns layout's headings over a piece: each statistic's label, wrapped
@@ -205,14 +214,16 @@ void Cell(TBL_ROW_CTX* ctx, const Geo& g, Out& out, int right, int y, int row, i
     }
     PRINTPAINT* pp = out.pp;
     const int x = right - h / 2;
-    if (v.stat) {
-        if (ctx->rows.stat == TS_CHI_SQ) return; // drawn across the columns
-        pp->TextOutA(v.statText.c_str(), POINT{x, y + h / 6}, 2);
-        return;
-    }
+    // The values end on the row's last line, beside the row's own label
+    // (an item's first row also carries the item's label above it).
     const int lines = std::max(1, ctx->labelLines);
     const int rowLines = (ctx->rowHeight - h / 3) / h;
     int ly = y + h / 6 + (std::max(lines, rowLines) - ctx->minValueLines) * h;
+    if (v.stat) {
+        if (ctx->rows.stat == TS_CHI_SQ) return; // drawn across the columns
+        pp->TextOutA(v.statText.c_str(), POINT{x, ly}, 2);
+        return;
+    }
     int lx = x;
     const std::string* order[3] = {&v.count, &v.pct, &v.cum};
     for (const std::string* s : order) {
@@ -487,6 +498,31 @@ void FigDraw_TablePaint(FIGURE* fig, PRINTPAINT* pp, int columns, int pitch, TIL
     Leave(u, kSrcPaint);
 }
 
+// A cell gives its values in one text, where paper sets them apart: the
+// label column's heading names them in the cell's order (cumulative
+// percent, percent, count) when there are two or more.
+static void ValueKey(RPT_TABLE* table, int row, uint8_t kinds) {
+    static const struct {
+        uint8_t kind;
+        int label;
+    } kOrder[] = {{4, 3}, {1, 1}, {2, 2}};
+    std::string key;
+    int shown = 0;
+    for (const auto& k : kOrder) {
+        if (!(kinds & k.kind)) continue;
+        char label[kRptLblTextSize] = "";
+        RptLbl_GetText(RptLbl_ProjectSet(), k.label, label, 1, nullptr);
+        key += (shown++ ? "; " : "") + std::string(label);
+    }
+    if (shown < 2) return;
+    TABLE_CELL cell;
+    TblCell_Init(&cell, 2);
+    cell.flags |= (1u << 10) | (2u << 13);
+    TblCell_SetText(&cell, key.c_str());
+    RptTbl_PutCell(table, row, 0, &cell);
+    TblCell_Free(&cell);
+}
+
 // The report table of a laid-out Table figure: header rows from the column
 // headings, one body row per table row, the label column first.
 static int BuildGrid(FIGURE* fig, RPT_TABLE* table, TILE_REF* tile, DOCUMENT* doc) {
@@ -506,10 +542,12 @@ static int BuildGrid(FIGURE* fig, RPT_TABLE* table, TILE_REF* tile, DOCUMENT* do
     out.table = table;
     // The label lines of every row: the table's body rows.
     int lines = 0;
+    uint8_t kinds = 0; // the values the rows show: 1 percent, 2 count, 4 cumulative
     for (int k = 0; !r && FigDraw_TableNextRow(ctx, k == 0) == 0; ++k) {
         out.first.push_back(lines);
         out.labels.push_back(ctx->labelCount);
         lines += std::max(1, ctx->labelCount);
+        kinds |= ctx->rows.rowKinds;
     }
     if (!r) {
         const int rows = ctx->rows.lastStep;
@@ -548,6 +586,8 @@ static int BuildGrid(FIGURE* fig, RPT_TABLE* table, TILE_REF* tile, DOCUMENT* do
             }
         } else {
             r = FigCols_FillHeaders(cols, table, 2);
+            // With a header band (a crosstab's headings) its last row.
+            if (!r && headRows > 0) ValueKey(table, headRows - 1, kinds);
         }
         // The labels are those of the first column's rows.
         if (!r) r = FigIter_Seek(cols, 1);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "appstate/intl.h"
 #include "project/doc.h"
 #include "questionnaire/qstlabel.h"
 #include "questionnaire/scale.h"
@@ -301,21 +302,16 @@ int FigDraw_TblBarPutValues(FIGURE* fig, PRINTPAINT* pp, RPT_TABLE* table, int r
     if (!pp || !ref || !t->calc) return Fail(u, kSrcPutValues, 0xD001);
     const int countDec = Fig_GetOptBits17(ref), pctDec = Fig_GetOptBits6(ref);
     const int statDec = Fig_GetOptBits9(ref);
-    auto fmt = [](const char* f, int dec, float v) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, f, dec, double(v));
-        return std::string(buf);
-    };
-    auto pct = [&](float v) {
-        return Tally_IsEmptyValue(v) ? std::string("--") : fmt("%.*f%%", pctDec, v);
+    auto pct = [&](double v) {
+        return Tally_IsEmptyValue(float(v)) ? std::string("--") : Intl_FixedText(v, pctDec) + "%";
     };
     const bool stat = mode > 0 && StatRow(*t);
     std::vector<std::string> values;
     if (stat) {
-        const float v = t->rowEntry ? Tally_GetStat(t->rowEntry, t->stat, int(t->statParams),
-                                                    t->calc->part1Pos, t->calc->part2Pos)
-                                    : Tally_EmptyValue();
-        if (Tally_IsEmptyValue(v)) {
+        const double v = t->rowEntry ? Tally_GetStat(t->rowEntry, t->stat, int(t->statParams),
+                                                     t->calc->part1Pos, t->calc->part2Pos)
+                                     : Tally_EmptyValue();
+        if (Tally_IsEmptyValue(float(v))) {
             values.emplace_back("--");
         } else {
             char text[kFigStatTextSize];
@@ -325,11 +321,11 @@ int FigDraw_TblBarPutValues(FIGURE* fig, PRINTPAINT* pp, RPT_TABLE* table, int r
         }
     } else if (mode < 0) {
         const bool multi = t->rowEntry && (t->rowEntry->flags & TALLY_MULTI);
-        if (count) values.push_back(multi ? "*" : fmt("%.*f", countDec, t->base));
-        if (percent) values.push_back(multi ? "*" : fmt("%.*f%%", pctDec, 100.0f));
+        if (count) values.push_back(multi ? "*" : Intl_FixedText(t->base, countDec));
+        if (percent) values.push_back(multi ? "*" : Intl_FixedText(100, pctDec) + "%");
         if (cumulative) values.push_back(" ");
     } else {
-        if (count) values.push_back(fmt("%.*f", countDec, t->count));
+        if (count) values.push_back(Intl_FixedText(t->count, countDec));
         if (percent) values.push_back(pct(t->percent));
         if (cumulative) values.push_back(pct(t->cumPercent));
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "appstate/intl.h"
 #include "answers/ans_access.h"
 #include "project/doc.h"
 #include "project/project.h"
@@ -164,24 +165,14 @@ struct Answer {
 };
 
 std::string Values(const TEXT_CTX* c, uint32_t kinds, const TALLY_ITEM& t) {
-    char buf[64];
     std::string s;
     auto add = [&](const char* v) {
         if (!s.empty()) s += "; ";
         s += v;
     };
-    if (kinds & kStatCount) {
-        std::snprintf(buf, sizeof buf, "%.*f", c->countDec, double(t.count));
-        add(buf);
-    }
-    if (kinds & kStatPct) {
-        std::snprintf(buf, sizeof buf, "%.*f%%", c->pctDec, double(t.percent));
-        add(buf);
-    }
-    if (kinds & kStatCum) {
-        std::snprintf(buf, sizeof buf, "%.*f%%", c->pctDec, double(t.cumPercent));
-        add(buf);
-    }
+    if (kinds & kStatCount) add(Intl_FixedText(t.count, c->countDec).c_str());
+    if (kinds & kStatPct) add((Intl_FixedText(t.percent, c->pctDec) + "%").c_str());
+    if (kinds & kStatCum) add((Intl_FixedText(t.cumPercent, c->pctDec) + "%").c_str());
     return s;
 }
 
@@ -215,12 +206,12 @@ int FigDraw_TextFreqs(TEXT_CTX* c, TALLY_ITEM* t, int indent) {
     char sample[96] = "";
     std::string probe;
     if (kinds & kStatCount) {
-        std::snprintf(sample, sizeof sample, "%.*f", c->countDec, double(Ans_GetFormCount()));
+        Intl_FmtFixed(sample, sizeof sample, Ans_GetFormCount(), c->countDec);
         probe = sample;
     }
     for (uint32_t k : {kStatPct, kStatCum})
         if (kinds & k) {
-            std::snprintf(sample, sizeof sample, "%.*f%%", c->pctDec, 100.0);
+            std::snprintf(sample, sizeof sample, "%s%%", Intl_FixedText(100, c->pctDec).c_str());
             if (!probe.empty()) probe += "; ";
             probe += sample;
         }
@@ -242,9 +233,9 @@ int FigDraw_TextFreqs(TEXT_CTX* c, TALLY_ITEM* t, int indent) {
             widestWord = std::max(widestWord, word);
             answers.push_back(std::move(a));
         } else if (t->stat && (bits & t->stat)) {
-            const float v = Tally_GetStat(t->rowEntry, t->stat, int(t->statParams),
-                                          c->calc->part1Pos, c->calc->part2Pos);
-            if (Tally_IsEmptyValue(v)) continue;
+            const double v = Tally_GetStat(t->rowEntry, t->stat, int(t->statParams),
+                                           c->calc->part1Pos, c->calc->part2Pos);
+            if (Tally_IsEmptyValue(float(v))) continue;
             char text[kFigStatTextSize];
             FigDraw_FmtStat(t->stat, v, c->countDec, c->pctDec, c->statDec, t->scale, text,
                             Fig_GetNoteCodes(c->ref));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "appstate/intl.h"
 #include "answers/ans_access.h"
 #include "project/doc.h"
 #include "render/pie.h"
@@ -144,9 +145,9 @@ int Layout(FIGURE* fig, PRINTPAINT* pp, int width, int columns, TILE_REF* ref, D
     // Pies in rows.
     if (int p = pass.Columns(fig, ref, pp)) return p;
     char t[64];
-    std::snprintf(t, sizeof t, "%.*f", Fig_GetOptBits17(ref), double(Ans_GetFormCount()));
+    Intl_FmtFixed(t, sizeof t, Ans_GetFormCount(), Fig_GetOptBits17(ref));
     const int a = pp->TextLineLen(t);
-    std::snprintf(t, sizeof t, "%.*f%%", Fig_GetOptBits6(ref), 100.0);
+    std::snprintf(t, sizeof t, "%s%%", Intl_FixedText(100, Fig_GetOptBits6(ref)).c_str());
     const int b = pp->TextLineLen(t);
     int pitch = graphW + kBarGraphGap;
     int used = std::max(width, pitch);

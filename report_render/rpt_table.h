@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "tiles/tile_rcd.h"
 
@@ -166,6 +167,10 @@ const char* TblCell_GetText(const TABLE_CELL* c);
 // style's font; where a text does not wrap even at the widest column the
 // grid keeps figure problem 62 (RptTbl_GridProblem), which the split gives.
 int RptTbl_GridProblem(const RPT_TABLE* t);
+// The text with a line break put inside every word wider than the width,
+// where the word reaches it (at least one character a line): how a body cell
+// shows a word its column cannot hold.
+std::string RptTbl_BreakLongWords(PRINTPAINT* pp, const char* text, int width);
 void RptTbl_FitColumn(RPT_TABLE* t, PRINTPAINT* pp, const TXSTY_RCD* style, int firstRow,
                       int lastRow, int col);
 void RptTbl_FitVertHeader(RPT_TABLE* t, PRINTPAINT* pp, const TXSTY_RCD* style, int row,

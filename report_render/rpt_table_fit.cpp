@@ -69,36 +69,6 @@ private:
     TEXTWRAP* wrap_ = nullptr;
 };
 
-// The text with a line break put inside every word wider than the width,
-// where the word reaches it (at least one character a line).
-std::string BreakLongWords(PRINTPAINT* pp, const char* text, int width) {
-    std::string out;
-    const char* p = text;
-    while (*p) {
-        const char* end = p;
-        while (*end && *end != ' ' && *end != '\r' && *end != '\n')
-            ++end;
-        std::string word(p, end);
-        while (!word.empty() && pp->TextLineLen(word.c_str()) > width) {
-            size_t lo = 1, hi = word.size() - 1; // the longest prefix that fits
-            while (lo < hi) {
-                const size_t mid = (lo + hi + 1) / 2;
-                if (pp->TextLineLen(word.substr(0, mid).c_str()) <= width)
-                    lo = mid;
-                else
-                    hi = mid - 1;
-            }
-            out.append(word, 0, lo).append("\r\n");
-            word.erase(0, lo);
-        }
-        out += word;
-        p = end;
-        while (*p == ' ' || *p == '\r' || *p == '\n')
-            out += *p++;
-    }
-    return out;
-}
-
 // The next width after a refused wrap at w; kRptTblMaxWidth + 1 when the
 // widest column would not do.
 int Widen(int w, int minimum, int step) {
@@ -148,6 +118,34 @@ template <class F> void VisitColumns(const RPT_TABLE* t, int row, int first, int
 }
 
 } // namespace
+
+std::string RptTbl_BreakLongWords(PRINTPAINT* pp, const char* text, int width) {
+    std::string out;
+    const char* p = text;
+    while (*p) {
+        const char* end = p;
+        while (*end && *end != ' ' && *end != '\r' && *end != '\n')
+            ++end;
+        std::string word(p, end);
+        while (!word.empty() && pp->TextLineLen(word.c_str()) > width) {
+            size_t lo = 1, hi = word.size() - 1; // the longest prefix that fits
+            while (lo < hi) {
+                const size_t mid = (lo + hi + 1) / 2;
+                if (pp->TextLineLen(word.substr(0, mid).c_str()) <= width)
+                    lo = mid;
+                else
+                    hi = mid - 1;
+            }
+            out.append(word, 0, lo).append("\r\n");
+            word.erase(0, lo);
+        }
+        out += word;
+        p = end;
+        while (*p == ' ' || *p == '\r' || *p == '\n')
+            out += *p++;
+    }
+    return out;
+}
 
 int RptTbl_GridProblem(const RPT_TABLE* t) {
     const TABLE_GRID* g = RptTbl_Grid(t);
@@ -372,7 +370,7 @@ void RptTbl_PieceRowHeights(RPT_TABLE* t, PRINTPAINT* pp, const TXSTY_RCD* style
             if (refused && !head && m.minimum > 0) {
                 // A body text with words wider than its column (a long
                 // written answer) shows them broken where the column ends.
-                const std::string broken = BreakLongWords(pp, text, width);
+                const std::string broken = RptTbl_BreakLongWords(pp, text, width);
                 if (kind == 1)
                     cell->flags = (cell->flags & ~TBLCELL_KIND) | 2u, cell->text = nullptr;
                 TblCell_SetText(cell, broken.c_str());

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "appstate/intl.h"
 #include "answers/ans_access.h"
 #include "project/doc.h"
 #include "project/project.h"
@@ -230,8 +231,7 @@ int DrawBar(FIGURE* fig, PRINTPAINT* pp, RECT tw, FIG_CALC* calc, TILE_REF* ref,
     pp->SetBkMode(kBkTransparent);
     if (Fig_GetChartCounts(ref)) {
         char text[64];
-        std::snprintf(text, sizeof text, "%.*f", std::clamp(Fig_GetOptBits17(ref), 0, 9),
-                      double(t.base));
+        Intl_FmtFixed(text, sizeof text, t.base, std::clamp(Fig_GetOptBits17(ref), 0, 9));
         const int ddx = threeD ? Of(l, 0.9) : 0, ddy = threeD ? Of(l, 0.6) : 0;
         if (vertical) {
             const int mid = (tw.left + tw.right) / 2;

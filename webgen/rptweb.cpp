@@ -41,11 +41,13 @@
 #include "util/arrays.h"
 #include "util/paint.h"
 #include "util/progress.h"
+#include "webgen/web_escape.h"
 #include "webgen/web_figimage.h"
 #include "webgen/web_gfx.h"
 #include "webgen/web_html.h"
 #include "webgen/web_out.h"
 #include "webgen/web_paths.h"
+#include "webgen/web_userfiles.h"
 #include "webgen/webgen_util.h"
 
 using logtext::Fmt;
@@ -168,6 +170,19 @@ int AddHistory(MORVELL_UTIL* u, const std::string& text, VSTR* log) {
         u->ShoFree(reinterpret_cast<void**>(&e.log));
     }
     return r;
+}
+
+// The base name of either publish starts every file name: it is checked as
+// the publish dialog checks it, also when it comes from a project file. A
+// refused name is the failing path (result 1, nothing written), the
+// dialog's message in the log.
+bool BaseNameOk(DOCUMENT* doc, int html, std::string* path, VSTR* log) {
+    char msg[WEB_MSG_SIZE] = "";
+    const char* base = RptWeb_BaseName(doc, html);
+    if (Web_CheckFileName(base, "Base file name", msg, int(sizeof msg))) return true;
+    *path = base;
+    log->AddStrs(msg, "\r\n");
+    return false;
 }
 
 // Text and table figures, and data tables listed form by form.
@@ -313,6 +328,7 @@ int RptWeb_PublishFigures(DOCUMENT* doc, std::string* path, VSTR* log, int selec
     if (Refuse(u, kSrcFigures)) return TopErr(u);
     if (!doc) return Fail(u, kSrcFigures, 0xD003);
     if (!path || !log || !doc->rpt) return Fail(u, kSrcFigures, 0xD005);
+    if (!BaseNameOk(doc, 0, path, log)) return 1;
     LayOutFirst(doc);
     if (Pending(u)) return TopErr(u);
     if (TileCount(doc) < 1) return 3;
@@ -384,7 +400,7 @@ int RptWeb_WritePageHead(DOCUMENT* doc, WEB_OUT* out) {
         by += saved.path.empty()
                   ? std::string(" from a project not saved yet")
                   : std::string(" from file ") + Str(Ans_GetDataFileNameExt(Ans_ProjectDb()));
-        r = WebOut_Printf(out, "\r\n<!-- Published by %s -->\r\n", by.c_str());
+        r = WebOut_Printf(out, "\r\n<!-- Published by %s -->\r\n", Web_HtmlComment(by).c_str());
     }
     if (!r)
         r = WebOut_Write(out, "<!-- This page may be used under the terms of the licence "
@@ -491,6 +507,7 @@ int RptWeb_PublishHtml(DOCUMENT* doc, std::string* path, VSTR* log) {
     if (Refuse(u, kSrcHtml)) return TopErr(u);
     if (!doc) return Fail(u, kSrcHtml, 0xD003);
     if (!path || !log || !doc->rpt) return Fail(u, kSrcHtml, 0xD005);
+    if (!BaseNameOk(doc, 1, path, log)) return 1;
     LayOutFirst(doc);
     if (Pending(u)) return TopErr(u);
     if (TileCount(doc) < 1) return 3;
@@ -517,7 +534,10 @@ int RptWeb_PublishHtml(DOCUMENT* doc, std::string* path, VSTR* log) {
             }
         }
         char errName[WEB_PATH_MAX + 1] = "";
-        if ((rc = Web_CopyGraphicFiles(doc, folder.c_str(), log, errName, nullptr))) {
+        Web_ClearFileNotes();
+        rc = Web_CopyGraphicFiles(doc, folder.c_str(), log, errName, nullptr);
+        log->AddStrs(Web_TakeFileNotes().c_str());
+        if (rc) {
             *path = errName;
             return Pending(u) ? Leave(u, kSrcHtml) : rc;
         }

@@ -25,7 +25,10 @@
 // tabbed text and bits 1-10 the resolution.
 //
 // Results are 0, 3 for a report without tiles, or the failing file result;
-// the path text names the failing file.
+// the path text names the failing file. A base name that would not stay a
+// plain file name (Web_CheckFileName, the publish dialog's rule) is refused
+// before anything is written: 1, the name as the path, the message in the
+// log.
 #pragma once
 
 #include <string>

@@ -29,6 +29,8 @@
 // Question sets are bit sets of WEB30_QSET_SIZE bytes, bit n for question n.
 #pragma once
 
+#include <string>
+
 #include <cstdint>
 
 #include "project/doc.h"
@@ -63,6 +65,14 @@ const char* Web30_Revision(const WEB_SETTINGS* w);
 const char* Web30_FormatName(const WEB_SETTINGS* w);
 // Publish text n ("" when empty or absent).
 const char* Web30_Text(const WEB_SETTINGS* w, int n);
+// The administrator password (text 12) as typed: the settings hold it
+// protected (Site_ProtectPassword), or clear as an older file kept it. ""
+// when there is none or it cannot be opened.
+std::string Web30_AdminPassword(const WEB_SETTINGS* w);
+// Text 12 as the settings keep the password typed: protected, the stored
+// text kept when it opens to the same password. False when the key cannot
+// be had.
+bool Web30_StoredAdminPassword(const WEB_SETTINGS* w, const char* typed, std::string* stored);
 
 // Flag word A bits of the 3.0 format.
 constexpr uint32_t WEB30_A_CARRY_PWD = 1u << 6;  // password test on; carry its question
@@ -149,8 +159,29 @@ void Web_LogHead30(WEB_SETTINGS* w, VSTR* log);
 #define WEB30_TEST_TOKEN "TlvvRgmrNxn"
 const char* Web30_TestToken();
 
+// ---- the names and addresses of the site ----
+// The server page's rule for the base file name (text 1), which the publish
+// applies as well to a name read from a project file: not empty; on the
+// hosting service not ending in "_TEST"; without "/", "\\" or "." (and for
+// the ASP family a blank); without quotes, "<", ">", "%" or control
+// characters, which could not stand in the pages' include directives; short
+// enough with the local folder (may be null). 1 when it passes, else 0 with
+// the page's message in msg (msgSize bytes; may be null).
+int Web30_CheckBaseName(const char* name, bool asp, bool hosted, const char* folder, char* msg,
+                        int msgSize);
+// The server page's hard rules for what the publish writes into the
+// pages' addresses and include directives, applied to the texts the
+// settings hold: the base name; unless hosted, the library's virtual
+// sub-directory (text 13, ASP family: not empty, without ":", quotes, "<",
+// ">", "%" or control characters), the script URL (text 2, Perl) and the
+// content URL (text 10), each a full URL ("http://" or "https://", no
+// blanks or control characters). 1 when they pass, else 0 with the message.
+int Web30_CheckTexts(const WEB_SETTINGS* w, char* msg, int msgSize);
+
 // ---- the driver ----
 // Publishes the document as a 3.0 site. 0, 3 for a questionnaire without
 // tiles, else the failing step's result; errName (at least 261 bytes)
-// receives the failing file. Source 0x52A7.
+// receives the failing file. Texts that Web30_CheckTexts refuses end it
+// before anything is written: 1, its message in the log and in errName.
+// Source 0x52A7.
 int Web_Publish30(WEB_SETTINGS* w, DOCUMENT* doc, char* errName, VSTR* log);

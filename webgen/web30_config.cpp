@@ -166,8 +166,8 @@ int Web_WriteConfigHead30(WEB_SETTINGS* w, const char* path, WEB_OUT** file, uin
         s += Fmt("Done_Goto\t%s\r\n", Value(Web30_Text(w, 11)).c_str());
     if (hosted)
         s += "Proj_Admin_Pwd\t_KV_ADMINPWD_\r\n";
-    else if (*Web30_Text(w, 12))
-        s += Fmt("Proj_Admin_Pwd\t%s\r\n", Value(Web30_Text(w, 12)).c_str());
+    else if (const std::string admin = Web30_AdminPassword(w); !admin.empty())
+        s += Fmt("Proj_Admin_Pwd\t%s\r\n", Value(admin.c_str()).c_str());
     if (const PWD_QST* p = Pwd(w)) {
         s += Fmt("Pwd_Invalid_Msg\t%s\r\nPwd_Used_Msg\t%s\r\n", Value(Web30_Text(w, 6)).c_str(),
                  Value(Web30_Text(w, 7)).c_str());

@@ -13,6 +13,7 @@
 #include "tiles/tile_access.h"
 #include "tiles/tile_ref.h"
 #include "util/packedstr.h"
+#include "webgen/web_escape.h"
 #include "webgen/web30_int.h"
 #include "webgen/web_html.h"
 #include "webgen/web_pageint.h"
@@ -48,7 +49,7 @@ void ProjectFile(std::string* name, std::string* time) {
 // the first pair of double quotes; VBScript literal bodies.
 std::string DirArgs(const WEB_SETTINGS* w) {
     if (Web30_IsHosted(w)) return "_KV_PROJDIR_RW\", _\r\n             \"_KV_PROJDIR_W";
-    const std::string d = webq::VbsBody(Web30_Text(w, 14));
+    const std::string d = Web_VbsString(Web30_Text(w, 14));
     if (Web_SurveyMode(w) == 4) return d;
     return d + "\", _\r\n             \"" + d;
 }
@@ -170,6 +171,26 @@ const char* Web30_Text(const WEB_SETTINGS* w, int n) {
     return t ? t : "";
 }
 
+std::string Web30_AdminPassword(const WEB_SETTINGS* w) {
+    std::string open;
+    if (!Site_OpenPassword(Web30_Text(w, 12), &open)) open.clear();
+    return open;
+}
+
+bool Web30_StoredAdminPassword(const WEB_SETTINGS* w, const char* typed, std::string* stored) {
+    stored->clear();
+    if (!typed || !*typed) return true;
+    const char* now = Web30_Text(w, 12);
+    std::string open;
+    const bool same = Site_IsProtected(now) && Site_OpenPassword(now, &open) && open == typed;
+    open.assign(open.size(), '\0');
+    if (same) {
+        *stored = now;
+        return true;
+    }
+    return Site_ProtectPassword(typed, stored);
+}
+
 int Web30_SplitPages(DOCUMENT* doc, WEB30_PAGES* out) {
     if (!out) return MVERR_NULL_ARG;
     *out = WEB30_PAGES{};
@@ -219,6 +240,8 @@ int Web_WriteHeaderComments30(WEB_SETTINGS* w, WEB_OUT* out, int page, int withF
     const bool asp = Web30_IsAsp(w);
     std::string name, time;
     ProjectFile(&name, &time);
+    // The name in the comment form of the lines it stands in.
+    name = asp || page < 1 ? Web_VbsComment(name) : Web_HtmlComment(name);
     const char* f = name.c_str();
     const char* t = time.c_str();
     std::string s;
@@ -272,7 +295,7 @@ int Web_WriteBody30(DOCUMENT* doc, WEB_OUT* out) {
     const char* slash = std::strrchr(p->name, '/');
     const char* back = std::strrchr(p->name, '\\');
     const char* file = slash > back ? slash + 1 : back ? back + 1 : p->name;
-    const std::string name = webq::HtmlText(file);
+    const std::string name = Web_UrlAttr(file);
     return Put(out, Doc_BackgroundKind(doc) == 6
                         ? Fmt("\r\n<body background=\"%s\" bgproperties=FIXED>\r\n", name.c_str())
                         : Fmt("\r\n<body background=\"%s\">\r\n", name.c_str()));
@@ -298,8 +321,8 @@ int Web_WritePageHead30(WEB_SETTINGS* w, WEB_OUT* out, uint8_t* carried, int pag
     if (Pending(u)) return Leave(u, kSrcHead);
     s.clear();
     if (form && asp) {
-        const char* url = Web30_IsHosted(w) ? "_KV_CONTURL_" : Web30_Text(w, 10);
-        s = Fmt("\r\n<form method=post action=\"%s%s.asp?P1=%d%s\">\r\n<%%", url,
+        const std::string url = Web_UrlAttr(Web30_IsHosted(w) ? "_KV_CONTURL_" : Web30_Text(w, 10));
+        s = Fmt("\r\n<form method=post action=\"%s%s.asp?P1=%d%s\">\r\n<%%", url.c_str(),
                 FormEncoded(Web30_Text(w, 1)).c_str(), page,
                 page > 1 ? "&amp;P2=<%=WX_ASP_ActionFormID(oWexC)%>" : "");
     } else if (form) {
@@ -307,7 +330,7 @@ int Web_WritePageHead30(WEB_SETTINGS* w, WEB_OUT* out, uint8_t* carried, int pag
         if (path.empty() || (path.back() != '\\' && path.back() != '/')) path += '/';
         path += Web30_Text(w, 1);
         s = Fmt("\r\n<form method=post action=\"%swexc_p1b.pl?P1=%s&amp;P2=%d\">\r\n",
-                Web30_Text(w, 2), FormEncoded(path.c_str()).c_str(), page);
+                Web_UrlAttr(Web30_Text(w, 2)).c_str(), FormEncoded(path.c_str()).c_str(), page);
     } else if (asp) {
         s = "<%\r\n";
     }
@@ -361,9 +384,9 @@ int Web_WritePageEnd30(WEB_SETTINGS* w, WEB_OUT* out, int page, int closing) {
         if (!submit.empty() || !reset.empty()) {
             s += "\r\n<p>";
             if (!submit.empty())
-                s += " <input type=\"submit\" value=\"" + webq::HtmlText(submit) + "\">";
+                s += " <input type=\"submit\" value=\"" + Web_HtmlAttr(submit) + "\">";
             if (!reset.empty())
-                s += " <input type=\"reset\" value=\"" + webq::HtmlText(reset) + "\">";
+                s += " <input type=\"reset\" value=\"" + Web_HtmlAttr(reset) + "\">";
             s += "</p>\r\n";
         }
     }
@@ -390,7 +413,7 @@ int Web_WriteMainPage30(WEB_SETTINGS* w, const char* path) {
                         rev.c_str());
         head += Fmt("<!-- #include Virtual=\"%sWX_Custom_C1A.asp\" -->\r\n<%%", lib.c_str());
     }
-    const std::string base = webq::VbsBody(Web30_Text(w, 1));
+    const std::string base = Web_VbsString(Web30_Text(w, 1));
     std::string t =
         "<%\r\nDim oWexC\r\n\r\n' Load the Wexform object\r\nSet oWexC = New CWexform\r\n";
     t += "If oWexC.Startup(\"" + DirArgs(w) +
@@ -431,7 +454,7 @@ int Web_WriteAdminPage30(WEB_SETTINGS* w, const char* path) {
     head += Fmt("<!-- #include Virtual=\"%sWX_Core_%s.asp\" -->\r\n", lib.c_str(), rev.c_str());
     head += Fmt("<!-- #include Virtual=\"%sWX_Custom_C1A.asp\" -->\r\n", lib.c_str());
     head += Fmt("<!-- #include Virtual=\"%sWX_Admin_%s.asp\" -->\r\n<%%", lib.c_str(), rev.c_str());
-    const std::string title = webq::HtmlText(std::string(Web30_Text(w, 5)) + " Administration");
+    const std::string title = Web_HtmlText(std::string(Web30_Text(w, 5)) + " Administration");
     std::string t =
         "<HTML>\r\n<HEAD>\r\n<title>" + title + "</title>\r\n" + WEB_HTML_META + "</HEAD>\r\n\r\n";
     t += "<BODY background=\"\" bgColor=#fffff0>\r\n<%\r\n"
@@ -439,12 +462,12 @@ int Web_WriteAdminPage30(WEB_SETTINGS* w, const char* path) {
          "sOpnAns = \"\"\r\nsPwdAns = \"\"\r\nsOpnErr = \"\"\r\nsPwdErr = \"\"\r\n\r\n";
     t += "If DoAdminRequest(\"" + DirArgs(w) +
          Fmt("\", _\r\n             \"%s\", sOpnAns, sPwdAns, sOpnErr, sPwdErr) Then\r\n",
-             webq::VbsBody(Web30_Text(w, 1)).c_str());
+             Web_VbsString(Web30_Text(w, 1)).c_str());
     t += "   ' Handled -- send the report\r\n   Response.End\r\nEnd If\r\n\r\n"
          "' Else send the administrative request form blank, maybe with answers or errors\r\n"
          "%>\r\n\r\n";
     t += Fmt("\r\n<form method=post action=\"%s%s_Admin.asp\">\r\n\r\n",
-             webq::HtmlText(Web30_Text(w, 10)).c_str(), FormEncoded(Web30_Text(w, 1)).c_str());
+             Web_UrlAttr(Web30_Text(w, 10)).c_str(), FormEncoded(Web30_Text(w, 1)).c_str());
     t += "<p>&nbsp;<table width=\"760\" border=\"0\" align=\"left\"><tr><td>\r\n\r\n"
          "  <table width=\"100%\" cellspacing=\"0\" cellpadding=\"3\" border=\"0\">\r\n"
          "    <tr>\r\n"

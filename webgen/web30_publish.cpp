@@ -12,8 +12,10 @@
 #include "questionnaire/scale_list.h"
 #include "tiles/tile_access.h"
 #include "webgen/web30_int.h"
+#include "webgen/web_escape.h"
 #include "webgen/web_gfx.h"
 #include "webgen/web_paths.h"
+#include "webgen/web_userfiles.h"
 
 using namespace projutil;
 using namespace web30;
@@ -52,11 +54,14 @@ void Name(char* errName, const std::string& path) {
 struct RUN {
     WEB_SETTINGS* w;
     MORVELL_UTIL* u;
+    VSTR* log;
+    bool logged = false; // the file notes are in the log
     WEB_OUT* page = nullptr;
     WEB_OUT* cfg = nullptr;
     WEB30_PAGES pages{};
     PROJ_HIST_ENTRY hist{};
     ~RUN() {
+        if (!logged) log->AddStrs(Web_TakeFileNotes().c_str());
         Web_FreeLineBuf();
         WebOut_Discard(&page);
         WebOut_Discard(&cfg);
@@ -76,7 +81,93 @@ int Failed(RUN& run, char* errName, const std::string& path, int rc) {
     return rc ? rc : int(TopErr(run.u));
 }
 
+void Message(char* msg, int size, const std::string& text) {
+    if (msg && size > 0) std::snprintf(msg, size_t(size), "%s", text.c_str());
+}
+
+bool HasControl(const std::string& s) {
+    for (const char c : s)
+        if (static_cast<unsigned char>(c) < 32 || c == 127) return true;
+    return false;
+}
+
+bool StartsNoCase(const std::string& s, const char* head) {
+    const size_t n = std::strlen(head);
+    return s.size() >= n && MORVELL_UTIL::StrCmpi(s.substr(0, n).c_str(), head) == 0;
+}
+
+// The server page's complaints about a URL that a publish cannot take.
+bool UrlOk(const std::string& url, const char* label, char* msg, int size) {
+    const std::string what = label;
+    if (url.empty()) {
+        Message(msg, size, "The required " + what + " is empty.  A full URL is required here.");
+        return false;
+    }
+    if (!StartsNoCase(url, "http://") && !StartsNoCase(url, "https://")) {
+        Message(msg, size,
+                "The " + what +
+                    " does not begin with http:// or https://. A full URL is expected here, "
+                    "normally beginning with http://www. or https://www. and ending with a type "
+                    "like .com or .ca, or when testing starting http://localhost.");
+        return false;
+    }
+    if (url.find(' ') != std::string::npos || HasControl(url)) {
+        Message(msg, size, "The " + what + " should not contain any blanks.");
+        return false;
+    }
+    return true;
+}
+
 } // namespace
+
+int Web30_CheckBaseName(const char* name, bool asp, bool hosted, const char* folder, char* msg,
+                        int msgSize) {
+    const std::string base = name ? name : "";
+    const char* why = nullptr;
+    if (base.empty())
+        why = "Base file name is empty.";
+    else if (hosted && base.size() >= 5 && base.compare(base.size() - 5, 5, "_TEST") == 0)
+        why = "Base file name for Kestrova cannot end in \"_TEST\" because this is used to "
+              "distinguish data files between its test and on-line modes.";
+    else if (asp && base.find_first_of("/\\. ") != std::string::npos)
+        why = "Base file name for ASP cannot contain \\ or / or . characters, or blanks.";
+    else if (!asp && base.find_first_of("/\\.") != std::string::npos)
+        why = "Base file name for Perl cannot contain \\ or / or . characters.";
+    else if (HasControl(base) || base.find_first_of("\"<>%") != std::string::npos)
+        why = "Base file name cannot contain quotes, <, >, % or control characters.";
+    else if (base.size() + std::strlen(folder ? folder : "") + 14 > 260)
+        why = "Base file name plus Local directory combined are too long.";
+    if (!why) return 1;
+    Message(msg, msgSize, why);
+    return 0;
+}
+
+int Web30_CheckTexts(const WEB_SETTINGS* w, char* msg, int msgSize) {
+    if (!w) return 0;
+    const bool asp = Web30_IsAsp(w), hosted = Web30_IsHosted(w);
+    if (!Web30_CheckBaseName(Web30_Text(w, 1), asp, hosted, Web30_Text(w, 0), msg, msgSize))
+        return 0;
+    if (hosted) return 1;
+    if (asp) {
+        const std::string lib = Web30_Text(w, 13);
+        const char* why = nullptr;
+        if (lib.empty())
+            why = "Required server ASP Library Script Virtual Sub-Directory is empty.";
+        else if (lib.find(':') != std::string::npos)
+            why = "ASP Library Script Virtual Sub-Directory has a : in it.  It should only be the "
+                  "portion below the server web root.";
+        else if (HasControl(lib) || lib.find_first_of("\"<>%") != std::string::npos)
+            why = "ASP Library Script Virtual Sub-Directory cannot contain quotes, <, >, % or "
+                  "control characters.";
+        if (why) {
+            Message(msg, msgSize, why);
+            return 0;
+        }
+    } else if (!UrlOk(Web30_Text(w, 2), "server Script URL", msg, msgSize)) {
+        return 0;
+    }
+    return UrlOk(Web30_Text(w, 10), "server Content URL", msg, msgSize) ? 1 : 0;
+}
 
 int Web_Publish30(WEB_SETTINGS* w, DOCUMENT* doc, char* errName, VSTR* log) {
     MORVELL_UTIL* u = UtilOf(w);
@@ -86,12 +177,18 @@ int Web_Publish30(WEB_SETTINGS* w, DOCUMENT* doc, char* errName, VSTR* log) {
     if (!doc || !doc->body || !errName || !log) return Fail(u, kSrcPublish, MVERR_RANGE);
     if (doc->body->count < 1) return 3;
     if (!Web30_IsPublishable(w)) return Fail(u, kSrcPublish, MVERR_DATA);
-    // The base name becomes the name of every file of the site.
-    if (!Web_CheckFileName(Web30_Text(w, 1), "File Base Name", nullptr, 0))
-        return Fail(u, kSrcPublish, MVERR_RANGE);
+    // The base name becomes the name of every file of the site, and the
+    // server's addresses stand in its pages.
+    char msg[WEB_MSG_SIZE] = "";
+    if (!Web30_CheckTexts(w, msg, int(sizeof msg))) {
+        log->AddStrs("\r\n    ", msg, "\r\n");
+        std::snprintf(errName, WEB30_ERRNAME_SIZE, "%s", msg);
+        return 1;
+    }
 
-    RUN run{w, u};
+    RUN run{w, u, log};
     run.hist = hist;
+    Web_ClearFileNotes();
     uint8_t forwarded[WEB30_QSET_SIZE] = {};
     uint8_t carried[WEB30_QSET_SIZE] = {};
     WebSet_SetDoc(w, doc);
@@ -157,8 +254,8 @@ int Web_Publish30(WEB_SETTINGS* w, DOCUMENT* doc, char* errName, VSTR* log) {
                 const std::string text =
                     Fmt("<html>\r\n<head>\r\n<title></title>\r\n<meta http-equiv=\"refresh\" "
                         "content=\"0; URL=%s%s%s\">\r\n</head>\r\n<body></body>\r\n</html>\r\n",
-                        hosted ? "_KV_CONTURL_" : Web30_Text(w, 10), B.c_str(),
-                        asp ? ".asp" : "_1.htm");
+                        Web_UrlAttr(hosted ? "_KV_CONTURL_" : Web30_Text(w, 10)).c_str(),
+                        Web_UrlAttr(B).c_str(), asp ? ".asp" : "_1.htm");
                 if (int rc = WriteSmallFile(redirect.c_str(), text))
                     return Failed(run, errName, redirect, rc);
                 if (int rc = Web_CopyGraphicFiles(doc, C.c_str(), log, errName, nullptr))
@@ -182,6 +279,9 @@ int Web_Publish30(WEB_SETTINGS* w, DOCUMENT* doc, char* errName, VSTR* log) {
     }
     if (int rc = Put(run.cfg, "\r\nEndCfg\r\n")) return Failed(run, errName, cfgPath, rc);
     if (int rc = WebOut_Close(&run.cfg)) return Failed(run, errName, cfgPath, rc);
+
+    log->AddStrs(Web_TakeFileNotes().c_str());
+    run.logged = true;
 
     // The history entry: page 1's time, the project file's time, where it
     // went and the log.

@@ -18,6 +18,7 @@
 #include "render/gfx_layout.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_number.h"
+#include "webgen/web_escape.h"
 #include "webgen/web30_int.h"
 #include "webgen/web_gfx.h"
 #include "webgen/web_html.h"
@@ -843,7 +844,7 @@ int Web_WriteTiles30(WEB_SETTINGS* w, WEB_OUT* out, TILE_LIST* list, int* index,
     TILE_REF first = RefAt(list, t);
     if (IsRawHtml(first)) {
         const char* text = first.graphic->text;
-        return Put(out, Fmt("\r\n%s\r\n", text ? text : ""));
+        return Put(out, "\r\n" + Web_RawHtml(text) + "\r\n");
     }
     const int above = Qst_TileGetSpaceAbove(&first);
     if (Pending(u)) return Leave(u, kSrcTiles);

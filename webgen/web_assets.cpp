@@ -16,6 +16,7 @@
 #include "webgen/web_paths.h"
 #include "webgen/web_qnames.h"
 #include "webgen/web_site.h"
+#include "webgen/web_userfiles.h"
 
 using namespace projutil;
 
@@ -64,8 +65,17 @@ int Web_CopyPictureAsset(WEB_SETTINGS* w, int n, char** contentList, char* msg) 
     char found[kPicNameMax + 1] = {};
     const char* dir = Ans_GetDataFileDir(Ans_ProjectDb());
     if (!Pic_FindFile(p, found, p->name, dir ? dir : "")) return 0;
+    // Only a picture leaves the computer: any other file is left out and
+    // named in the log.
+    std::string why;
+    if (!Web_PictureFileOk(found, &why)) {
+        Web_NoteRefusedFile(why);
+        return 0;
+    }
     const std::string name = pbase::PathName(pbase::PathFromStored(found));
-    return Web_CopySiteAsset(w, found, 0, name.c_str(), contentList, msg);
+    const int rc = Web_CopyFoundAsset(w, found, name.c_str(), contentList, msg);
+    if (!rc) Web_NoteCopiedFile(found);
+    return rc;
 }
 
 int Web_CopySiteAssets31(WEB_SETTINGS* w, char** contentList, const SERVER_SITE* site, char* msg) {

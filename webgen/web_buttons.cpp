@@ -6,6 +6,7 @@
 
 #include "platform/base/codec.h"
 #include "webgen/web_class.h"
+#include "webgen/web_escape.h"
 #include "webgen/web_pageint.h"
 
 using namespace projutil;
@@ -155,13 +156,13 @@ int Web_FormatButton31(WEB_SETTINGS* w, std::string* out, int b, const char* nam
         const int width = l ? pbase::LoadI16(l->spare32 + 4 * b) : 0;
         const int height = l ? pbase::LoadI16(l->spare32 + 4 * b + 2) : 0;
         const char* hover = PACKEDSTR::GetStr(w->buttonTexts, b + WEB_BUTTONS);
-        out->append(" src=\"wxbtn_").append(Web_Paths()->baseName).append(kSuffix[b]);
+        out->append(" src=\"wxbtn_").append(Web_UrlAttr(Web_Paths()->baseName)).append(kSuffix[b]);
         out->append(".gif\" align=\"middle\" width=\"").append(std::to_string(width));
         out->append("\" height=\"").append(std::to_string(height)).append("\" alt=\"");
-        out->append(webq::HtmlText(hover ? hover : "")).append("\">");
+        out->append(Web_HtmlAttr(hover)).append("\">");
     } else {
         const char* caption = PACKEDSTR::GetStr(w->buttonTexts, b);
-        out->append(" value=\"").append(webq::HtmlText(caption ? caption : "")).append("\">");
+        out->append(" value=\"").append(Web_HtmlAttr(caption)).append("\">");
     }
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "project/websettings.h"
 #include "tiles/tile_list.h"
 #include "util/arrays.h"
+#include "webgen/web_escape.h"
 
 struct SCALE_RCD;
 
@@ -29,13 +30,17 @@ const char* Notice(const WEB_SETTINGS* w, int n);
 const char* Caption(const WEB_SETTINGS* w, int n);
 const char* LoginText(const LOGIN_REC* l, int n);
 
-// A value of the configuration file taken from the project: carriage
-// returns, line feeds and tabs are dropped, so that a value never starts a
-// key of its own.
-std::string Value(const char* text);
-// The same for a value that stands inside double quotes: every double quote
-// is doubled as well, so that the value reads back whole.
-std::string Quoted(const char* text);
+// A value of the configuration file taken from the project, and one that
+// stands inside double quotes (web_escape.h).
+inline std::string Value(const char* text) {
+    return Web_CfgValue(text);
+}
+inline std::string Quoted(const char* text) {
+    return Web_CfgQuoted(text);
+}
+inline std::string Quoted(const std::string& text) {
+    return Web_CfgQuoted(text);
+}
 
 // The ranking rule of a forced-rank scale: its number of ranks, then
 // ",ALL_LEVELS" when all levels are required, ",NO_SKIPS" unless skipped
@@ -57,9 +62,12 @@ std::string FileNameOf(const char* stored);
 // normalising, without regard to case) or its name is already in the
 // project upload list; the name is added to the list. A failed copy puts
 // what (the step's name) into the error-name buffer and gives the copy's
-// result (15 no source file, 1 a failed copy, 3 a path too long).
+// result (15 no source file, 1 a failed copy, 3 a path too long). A file
+// that Web_UserFileOk refuses, or with pinFile set one that is not a PIN
+// file, is not copied: 3, its path in the error-name buffer and the reason
+// among the publish's file notes.
 int CopyToProject(MORVELL_UTIL* u, const char* stored, char** projectList, char* errName,
-                  const char* what);
+                  const char* what, bool pinFile);
 
 // The per-question flag word of question q (0 when none).
 uint16_t QstFlags(const WEB_SETTINGS* w, int q);

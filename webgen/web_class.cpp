@@ -67,7 +67,6 @@ struct ClassConv {
     const char* title;
     int digits;
     bool markers; // server calls (not in static form)
-    bool badCode = false;
 
     bool Put(const std::string& s) { return Web_OutAppend(cur, s.c_str()) == 0; }
 
@@ -146,13 +145,10 @@ struct ClassConv {
         bool lineBreak = false, para = false, changed = false, blank = false;
         while (*p && !cur->full) {
             const unsigned char c = static_cast<unsigned char>(*p);
-            if (c == kPtcLead) {
-                WEB_PTC_CODE code = Web_ReadPtcCode(p);
-                if (code.kind == WEB_PTC_END) break;
-                if (code.kind == WEB_PTC_BAD) {
-                    badCode = true;
-                    break;
-                }
+            WEB_PTC_CODE code{};
+            if (c == kPtcLead) code = Web_ReadPtcCode(p);
+            // A 0xFF that starts no whole code is the letter it is.
+            if (c == kPtcLead && code.kind != WEB_PTC_END && code.kind != WEB_PTC_BAD) {
                 if (Apply(code)) changed = true;
                 p += code.len;
                 continue;
@@ -311,7 +307,6 @@ int Web_PtcToClassHtml(DOCUMENT* doc, const char* ptc, WEB_OUTCUR* cur, int styl
             Forget(reg);
     }
     Web_OutEnd(cur);
-    if (c.badCode) Report(u, kSrcToClass, WEB_ERR_PTC_CODE);
     Leave(u, kSrcToClass);
     return cur->count - start;
 }

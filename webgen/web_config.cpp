@@ -16,6 +16,7 @@
 #include "project/webrpt_help.h"
 #include "publish/sites_def.h"
 #include "questionnaire/grid_tile.h"
+#include "questionnaire/pin_file.h"
 #include "questionnaire/qst_pwd.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
@@ -27,6 +28,7 @@
 #include "webgen/web_qint.h"
 #include "webgen/web_qnames.h"
 #include "webgen/web_qtest.h"
+#include "webgen/web_userfiles.h"
 
 using namespace projutil;
 using webq::Fmt;
@@ -79,32 +81,11 @@ const char* LoginText(const LOGIN_REC* l, int n) {
     return l ? Str(l->texts, n) : "";
 }
 
-std::string Value(const char* text) {
-    std::string s;
-    for (const char* p = text; p && *p; ++p)
-        if (*p != '\r' && *p != '\n' && *p != '\t') s += *p;
-    return s;
-}
-
 std::string RankText(const SCALE_RCD* sc) {
     std::string s = webq::Fmt("%d", Scale_RankCount(sc));
     if (sc->rankFlags & 0x10) s += ",ALL_LEVELS";
     if (!(sc->rankFlags & 0x8)) s += ",NO_SKIPS";
     if (!(sc->rankFlags & 0x4)) s += ",NO_TIES";
-    return s;
-}
-
-std::string Quoted(const char* text) {
-    std::string s;
-    for (const char* p = text; p && *p;) {
-        // The characters up to the next one that is dropped or doubled.
-        const size_t run = std::strcspn(p, "\r\n\t\"");
-        s.append(p, run);
-        p += run;
-        if (!*p) break;
-        if (*p == '"') s += "\"\"";
-        ++p;
-    }
     return s;
 }
 
@@ -125,9 +106,21 @@ std::string FileNameOf(const char* stored) {
 }
 
 int CopyToProject(MORVELL_UTIL* u, const char* stored, char** projectList, char* errName,
-                  const char* what) {
+                  const char* what, bool pinFile) {
     const std::string from = pbase::PathFromStored(stored ? stored : "");
     const std::string name = pbase::PathName(from);
+    // The file goes to the server: one the program keeps for itself, or a
+    // PIN file that is none, is refused and named in the log.
+    std::string why;
+    if (pbase::PathExists(from) && Web_UserFileOk(from, &why) && pinFile &&
+        !Pin_GetFileRevision(from.c_str()))
+        why = "Access code PIN file " + from +
+              " is not a .pin file.  Please go to the Tools menu Make PIN File to convert it.";
+    if (!why.empty()) {
+        Web_NoteRefusedFile(why);
+        if (errName) std::snprintf(errName, WEB_PATH_MAX + 1, "%s", from.c_str());
+        return 3;
+    }
     const PUBLISH_PATHS* p = Web_Paths();
     char folder[WEB_PATH_MAX + 1] = "", project[WEB_PATH_MAX + 1] = "";
     Site_NormaliseFolder(nullptr, pbase::PathFolder(from).c_str(), folder, 0);
@@ -140,6 +133,7 @@ int CopyToProject(MORVELL_UTIL* u, const char* stored, char** projectList, char*
                  ? 3
                  : WebOut_CopyFile(u, from.c_str(), to.c_str());
     if (rc && errName) std::snprintf(errName, WEB_PATH_MAX + 1, "%s", what);
+    if (!rc) Web_NoteCopiedFile(from);
     return rc;
 }
 
@@ -315,7 +309,9 @@ int LoginLines(WEB_SETTINGS* w, int m, char** projectList, char* errName, std::s
         *text += Fmt("Pwd_Fixed\t%s=\"%s\"%s\r\n", name.c_str(),
                      Quoted(file ? FileNameOf(value).c_str() : value).c_str(), upper);
     }
-    return file ? CopyToProject(UtilOf(w), value, projectList, errName, "PIN file copy") : 0;
+    return file ? CopyToProject(UtilOf(w), value, projectList, errName, "PIN file copy",
+                                m == 3 || m == 4)
+                : 0;
 }
 
 // Row 12: the progress bar of a header of cells. The header layout keeps
@@ -543,7 +539,8 @@ int WritePipeGroup(WEB_SETTINGS* w, WEB_OUT* out, VSTR* log, char** projectList,
         }
         if (int rc = Put(out, t)) return rc;
         if (in && (p->flags & PIPE_KIND_MASK) == PIPE_TEXT_IN && !path.empty())
-            if (int rc = CopyToProject(u, path.c_str(), projectList, errName, "Pipe-in file copy"))
+            if (int rc = CopyToProject(u, path.c_str(), projectList, errName, "Pipe-in file copy",
+                                       false))
                 return rc;
         if (Pending(u)) return TopErr(u);
     }
@@ -649,10 +646,12 @@ int Web_WriteConfigRptLogin31(WEB_SETTINGS* w, WEB_OUT* out, char** projectList,
     if (m == 3 || m == 4 || m >= 8) {
         if (file) t += Fmt(",Pin=\"%s\"", Quoted(FileNameOf(value).c_str()).c_str());
     } else if (m == 2 || m == 6) {
-        t += Fmt(",Pwd=\"%s\"", Quoted(file ? FileNameOf(value).c_str() : value).c_str());
+        // The server gets the password clear: the project holds it protected.
+        t += Fmt(",Pwd=\"%s\"", Quoted(file ? FileNameOf(value) : Login_PwdText(src)).c_str());
     }
     if (file && m != 0 && m != 1 && m != 5)
-        if (int rc = CopyToProject(u, value, projectList, errName, "Report login file copy"))
+        if (int rc = CopyToProject(u, value, projectList, errName, "Report login file copy",
+                                   m == 3 || m == 4 || m >= 8))
             return rc;
     const char* filter = "";
     if (shared) {

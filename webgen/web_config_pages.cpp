@@ -345,8 +345,10 @@ int Web_WriteConfigPage31(WEB_SETTINGS* w, WEB_OUT* out, int n, VSTR* ansTests, 
         t += s < T_PATTERN ? Fmt("%s%d\t", kSets[s].key, n) : Fmt(kSets[s].key, n);
         for (const auto& [q, e] : sets[s]) {
             t += e.text;
-            const std::string line =
-                "\r\n\"" + QRef(w, q) + kSets[s].suffix + "\",\"" + Quoted(e.msg.c_str()) + "\"";
+            // The message stands in a server-script string of the page,
+            // which the server shows as HTML.
+            const std::string line = "\r\n\"" + QRef(w, q) + kSets[s].suffix + "\",\"" +
+                                     Web_VbsString(Web_HtmlText(e.msg)) + "\"";
             ansTests->AddStrs(line.c_str(), int32_t(line.size()));
         }
         t += "\r\n";

@@ -4,6 +4,7 @@
 
 #include "webgen/web_buttons.h"
 #include "webgen/web_class.h"
+#include "webgen/web_escape.h"
 #include "webgen/web_hdrftr.h"
 #include "webgen/web_page.h"
 #include "webgen/web_paths.h"
@@ -88,12 +89,13 @@ int Web_WritePageFrame31(WEB_SETTINGS* w, const char* path, WEB_OUT** out, int p
     } else if (code == -4) {
         const LOGIN_REC* l =
             rptLogin >= 1 && rptLogin <= WEB_RPT_LOGINS ? w->rptLogins[rptLogin - 1] : nullptr;
-        if (!l || !Web_CheckFileName(l->name, "Report login file name", nullptr, 0))
+        if (!l || !Web_CheckHtmlFileName(l->name, nullptr, 0))
             return Fail(u, kSrcFrame, MVERR_RANGE);
-        s = Fmt("\r\n<form method=post action=\"%s%s.asp\">\r\n\r\n<%%", p->contentUrl, l->name);
+        s = Fmt("\r\n<form method=post action=\"%s.asp\">\r\n\r\n<%%",
+                Web_UrlAttr(std::string(p->contentUrl) + l->name).c_str());
     } else {
-        s = Fmt("\r\n<form method=post action=\"%s%s.asp<%%=WX_ActionQueryID( )%%>\">\r\n\r\n<%%",
-                p->contentUrl, p->baseName);
+        s = Fmt("\r\n<form method=post action=\"%s.asp<%%=WX_ActionQueryID( )%%>\">\r\n\r\n<%%",
+                Web_UrlAttr(std::string(p->contentUrl) + p->baseName).c_str());
     }
     if (int rc = Put(o, s)) return rc;
     if (int rc = Web_WriteHeaderComments31(w, o, code, page, rptLogin, !script)) return rc;
@@ -159,7 +161,7 @@ int Web_WriteErrorPage31(WEB_SETTINGS* w, const char* path, VSTR* log, const SER
             }
             if (rc) return rc;
         }
-        s += "      <p><b>Error exit from the " + webq::HtmlText(title) + " survey</b></p>\r\n\r\n";
+        s += "      <p><b>Error exit from the " + Web_HtmlText(title) + " survey</b></p>\r\n\r\n";
         s += "      <p><%= WX_NonLiveErrorList( )%></p>\r\n\r\n<% End If %>\r\n";
         if (int rc = Put(out, s)) return rc;
         return Web_WritePageClose31(w, out, -1, 0, nullptr);

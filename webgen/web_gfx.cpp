@@ -15,14 +15,15 @@
 #include "tiles/tile_graphic.h"
 #include "webgen/web_class.h"
 #include "webgen/web_css.h"
+#include "webgen/web_escape.h"
 #include "webgen/web_html.h"
 #include "webgen/web_pageint.h"
 #include "webgen/web_paths.h"
+#include "webgen/web_userfiles.h"
 #include "webgen/webgen_util.h"
 
 using namespace projutil;
 using webq::Fmt;
-using webq::HtmlText;
 using webq::Ind;
 using webq::Put;
 
@@ -48,6 +49,8 @@ struct PUBLISHED_PIC {
     std::string name;
 };
 std::vector<PUBLISHED_PIC> g_published;
+// The files the last copy run refused: the pages show them as missing.
+std::vector<std::string> g_refused;
 
 std::string FileNameOf(const std::string& path) {
     const size_t at = path.find_last_of("/\\");
@@ -88,6 +91,8 @@ bool FindPicture(const DOCUMENT* doc, int n, PIC_FILE* f) {
     if (!(f->pic->flags & PIC_LINKED) || !f->pic->name) return true;
     char found[kPicNameMax + 1] = {};
     if (!Pic_FindFile(f->pic, found, f->pic->name, ProjectDir())) return true;
+    for (const std::string& r : g_refused)
+        if (r == found) return true;
     f->found = true;
     f->path = found;
     f->name = FileNameOf(f->path);
@@ -193,9 +198,9 @@ int Web_WriteGraphicTable(DOCUMENT* doc, WEB_OUT* out, TILE_REF* ref, int level,
         PIC_FILE f;
         if (!FindPicture(doc, g->picNum, &f)) return Fail(u, kSrcTable, MVERR_DATA);
         if (f.found) {
-            const std::string name = HtmlText(f.name);
             s += Fmt("%s<td%s><img src=\"%s\"%s alt=\"%s\"></td>\r\n", Ind(level + 2),
-                     align.c_str(), name.c_str(), SizeAttr(f.pic, g).c_str(), name.c_str());
+                     align.c_str(), Web_UrlAttr(f.name).c_str(), SizeAttr(f.pic, g).c_str(),
+                     Web_HtmlAttr(f.name).c_str());
         } else {
             s += "<td>Graphic File?</td>\r\n";
         }
@@ -268,13 +273,11 @@ int Web_WriteGraphicRow(DOCUMENT* doc, WEB_OUT* out, TILE_REF* ref, int spacer, 
         PIC_FILE f;
         if (!FindPicture(doc, g->picNum, &f)) return Fail(u, kSrcRow, MVERR_DATA);
         if (f.found) {
-            const std::string name = HtmlText(f.name);
             s += Fmt("%s<td%s%s%s%s><img src=\"%s\"%s alt=\"%s\"></td>\r\n", cell, height.c_str(),
-                     bg, align.c_str(), style.c_str(), name.c_str(), SizeAttr(f.pic, g).c_str(),
-                     name.c_str());
+                     bg, align.c_str(), style.c_str(), Web_UrlAttr(f.name).c_str(),
+                     SizeAttr(f.pic, g).c_str(), Web_HtmlAttr(f.name).c_str());
         } else {
-            s += Fmt("<td%s>%s Graphic File?</td>\r\n", bg,
-                     HtmlText(f.pic->name ? f.pic->name : "").c_str());
+            s += Fmt("<td%s>%s Graphic File?</td>\r\n", bg, Web_HtmlText(f.pic->name).c_str());
         }
         break;
     }
@@ -328,6 +331,7 @@ int Web_CopyGraphicFiles(DOCUMENT* doc, const char* folder, VSTR* log, char* err
     if (!doc) return Fail(u, kSrcCopy, MVERR_NULL_OBJECT);
     if (!folder || !*folder || !errName) return Fail(u, kSrcCopy, MVERR_RANGE);
     std::erase_if(g_published, [&](const PUBLISHED_PIC& p) { return p.doc == doc; });
+    g_refused.clear();
     auto note = [&](const std::string& line) {
         if (log) log->AddStrs(line.c_str());
     };
@@ -366,6 +370,16 @@ int Web_CopyGraphicFiles(DOCUMENT* doc, const char* folder, VSTR* log, char* err
             note(Fmt("        Warning: T%d's file %s does not exist\r\n", n, looked));
             continue;
         }
+        // Only a picture leaves the computer.
+        std::string why;
+        if (!Web_PictureFileOk(f.path, &why)) {
+            note(Fmt("        Warning: T%d's file %s is not a picture a web page shows; not "
+                     "copied\r\n",
+                     n, f.path.c_str()));
+            Web_NoteRefusedFile(why);
+            g_refused.push_back(f.path);
+            continue;
+        }
         // The picture's own name, or the first numbered one, that is free in
         // the list or already names this very file.
         const std::string base = FileNameOf(f.path);
@@ -388,12 +402,14 @@ int Web_CopyGraphicFiles(DOCUMENT* doc, const char* folder, VSTR* log, char* err
         if (name.empty()) continue;
         if (name != base) g_published.push_back({doc, picture, f.path, name});
         if (!copy) continue;
-        if (WebOut_CopyFile(u, f.path.c_str(), (std::string(folder) + name).c_str()) != 0)
+        if (WebOut_CopyFile(u, f.path.c_str(), (std::string(folder) + name).c_str()) != 0) {
             note(Fmt("        Warning: T%d's %s could not be copied\r\n", n, f.path.c_str()));
-        else if (name != base)
-            note(Fmt("        T%d's %s copied as %s\r\n", n, f.path.c_str(), name.c_str()));
-        else
-            note(Fmt("        T%d's %s copied\r\n", n, f.path.c_str()));
+        } else {
+            note(name != base
+                     ? Fmt("        T%d's %s copied as %s\r\n", n, f.path.c_str(), name.c_str())
+                     : Fmt("        T%d's %s copied\r\n", n, f.path.c_str()));
+            Web_NoteCopiedFile(f.path);
+        }
         if (Pending(u)) {
             rc = Leave(u, kSrcCopy);
             break;

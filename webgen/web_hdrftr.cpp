@@ -10,6 +10,7 @@
 #include "render/web_furniture.h"
 #include "webgen/web_class.h"
 #include "webgen/web_css.h"
+#include "webgen/web_escape.h"
 #include "webgen/web_html.h"
 #include "webgen/web_pageint.h"
 
@@ -48,14 +49,15 @@ std::string ProgressText(const WEB_SETTINGS* w, const WEB_HDRFTR* h, const PAGE_
     if (!WebSet_IsStatic(w)) {
         const int percent = given ? explicitPercent - 1 : int(f * 100 + 0.5);
         return Fmt("<%%= WX_ProgressBarHtml(%d, \"%s\") %%>", percent,
-                   webq::VbsBody(label).c_str());
+                   Web_VbsString(Web_HtmlText(label)).c_str());
     }
     const int m = v.barWidth <= 2 ? 80 : v.barWidth;
     const int done = given ? int((explicitPercent - 1) * 0.01 * m) : int(f * m + 0.5);
-    const char* base = Web_Paths()->baseName;
+    const std::string url = Web_UrlAttr(Web_Paths()->baseName);
+    const char* base = url.c_str();
     const std::string end = Fmt("height=\"%d\" align=\"middle\" alt=\"\">", v.barHeight);
     std::string s;
-    if (*label) s = webq::HtmlText(label) + "&nbsp;&nbsp;";
+    if (*label) s = Web_HtmlText(label) + "&nbsp;&nbsp;";
     s += Fmt("<img src=\"wxpb_%s_start.gif\" width=\"%d\" %s", base, v.startWidth, end.c_str());
     if (done > 0)
         s += Fmt("<img src=\"wxpb_%s_done.gif\" width=\"%d\" %s", base, done, end.c_str());
@@ -126,7 +128,7 @@ std::string Web_CreditLine() {
     const std::string link = App_GetSettings().GetString("Settings", "WebCreditLink");
     if (link.empty()) return Fmt("Powered by %s survey software from %s", APP_PRODUCT, APP_COMPANY);
     return Fmt("Powered by <a href=\"%s\" target=\"_blank\">%s</a> survey software from %s",
-               webq::HtmlText(link).c_str(), APP_PRODUCT, APP_COMPANY);
+               Web_UrlAttr(link).c_str(), APP_PRODUCT, APP_COMPANY);
 }
 
 int Web_WriteHdrFtrCell31(WEB_SETTINGS* w, WEB_OUT* out, const WEB_HDRFTR_CELL* cell, int level,
@@ -167,7 +169,7 @@ int Web_WriteHdrFtrCell31(WEB_SETTINGS* w, WEB_OUT* out, const WEB_HDRFTR_CELL* 
         int pw = 0, ph = 0;
         if (Doc_CellPicSize(&size, p->widthPx, p->heightPx, &pw, &ph)) {
             const std::string name =
-                (p->flags & PIC_LINKED) ? webq::HtmlText(FileNameOf(p->name)) : std::string();
+                (p->flags & PIC_LINKED) ? Web_UrlAttr(FileNameOf(p->name)) : std::string();
             s += Fmt("<img src=\"%s\" width=\"%d\" height=\"%d\" alt=\"image\">", name.c_str(), pw,
                      ph);
         }

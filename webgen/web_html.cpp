@@ -6,6 +6,7 @@
 
 #include "project/projutil.h"
 #include "project/websettings.h"
+#include "webgen/web_escape.h"
 #include "webgen/web_ptc.h"
 #include "webgen/webgen_util.h"
 
@@ -85,7 +86,6 @@ struct FontConv {
     int pFace, pSize, aFace, aSize;
     uint32_t pColour, aColour, pAttrs, aAttrs;
     bool changed = false;
-    bool badCode = false;
     // OPEN_TAGS: F <font>, B <b>, I <i>, U <u>, P <p>, in opening order.
     char open[8] = {};
     int nOpen = 0;
@@ -190,13 +190,10 @@ struct FontConv {
         bool lineBreak = false, para = false;
         while (*p && !cur->full) {
             const unsigned char c = static_cast<unsigned char>(*p);
-            if (c == kPtcLead) {
-                WEB_PTC_CODE code = Web_ReadPtcCode(p);
-                if (code.kind == WEB_PTC_END) break;
-                if (code.kind == WEB_PTC_BAD) {
-                    badCode = true;
-                    break;
-                }
+            WEB_PTC_CODE code{};
+            if (c == kPtcLead) code = Web_ReadPtcCode(p);
+            // A 0xFF that starts no whole code is the letter it is.
+            if (c == kPtcLead && code.kind != WEB_PTC_END && code.kind != WEB_PTC_BAD) {
                 if (code.kind == WEB_PTC_FACE && code.value != 0)
                     Want(pFace, aFace, int(code.value));
                 else if (code.kind == WEB_PTC_SIZE)
@@ -273,6 +270,8 @@ int Web_CharToHtml(int ch, int room, char** pos) {
         std::memcpy(form + 1, name, k);
         form[k + 1] = ';';
         n = int(k) + 2;
+    } else if (Web_IsControl(static_cast<unsigned char>(c))) {
+        form[0] = ' ';
     } else if (c >= 128) {
         form[0] = '&', form[1] = '#';
         form[2] = char('0' + c / 100);
@@ -297,7 +296,7 @@ bool WebCharOut(WEB_OUTCUR* cur, int ch) {
     }
     // Most characters of a text stand for themselves.
     const unsigned c = unsigned(ch) & 0xFF;
-    if (c && c < 128 && c != '"' && c != '&' && c != '<' && c != '>' && cur->room > 1) {
+    if (c >= 32 && c < 127 && c != '"' && c != '&' && c != '<' && c != '>' && cur->room > 1) {
         *cur->pos++ = char(c);
         --cur->room;
         ++cur->count;
@@ -449,19 +448,13 @@ int Web_UrlEscapeN(const char* text, char* out, int size, int len) {
 
 int Web_VbsLiteral(const char* text, char* out, int size) {
     if (!out || size < 1) return -1;
-    int w = 0;
-    for (const char* s = text; s && *s; ++s) {
-        if (*s == '\r' || *s == '\n') continue;
-        int k = *s == '"' ? 2 : 1;
-        if (w + k >= size) {
-            out[0] = 0;
-            return -1;
-        }
-        out[w++] = *s;
-        if (k == 2) out[w++] = '"';
+    const std::string body = Web_VbsString(text);
+    if (body.size() >= size_t(size)) {
+        out[0] = 0;
+        return -1;
     }
-    out[w] = 0;
-    return w;
+    std::memcpy(out, body.c_str(), body.size() + 1);
+    return int(body.size());
 }
 
 // ---- font tags ----
@@ -582,7 +575,6 @@ bool PtcToHtml(DOCUMENT* doc, const char* ptc, WEB_OUTCUR* cur, const TXSTY_RCD*
     }
     c.Run(ptc);
     Web_OutEnd(cur);
-    if (c.badCode) Report(u, kSrcPtcToHtml, WEB_ERR_PTC_CODE);
     Leave(u, kSrcPtcToHtml);
     return true;
 }

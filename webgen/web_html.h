@@ -21,10 +21,10 @@
 // 0x83 with 3 decimal digits (percent of the text style's size); colour 0xC3
 // with 6 hex digits (the COLORREF value written most significant first);
 // text variables 0xD3 are skipped (callers expand variables before
-// converting where they need them); other valid codes write nothing. A code
-// whose length the rule cannot give ends the conversion: the tags opened so
-// far are closed and error 0xEF01 is reported once the output is complete,
-// so that the caller's error check keeps the text from being written.
+// converting where they need them); other valid codes write nothing. A 0xFF
+// that starts no whole code (one whose length the rule cannot give, or one
+// cut by the end of the text) is the letter y with diaeresis of the page's
+// character set and is written as such ("&yuml;").
 #pragma once
 
 #include <cstdint>
@@ -50,7 +50,8 @@ extern const char HTML_INDENT[11][31];
 // Writes a character, or its entity, at *pos and advances it: a named entity
 // for 34 quot, 38 amp, 60 lt, 62 gt, 159 Yuml, 160 nbsp, 169 copy, 174 reg
 // and 192..255 the Latin-1 names (Agrave .. yuml) but 215 and 247; "&#n;"
-// for every other byte from 128 up; every other byte as it is. Returns the
+// for every other byte from 128 up; a blank for a control character
+// (Web_IsControl, web_escape.h); every other byte as it is. Returns the
 // bytes written; with a null pos the bytes it would need (room not
 // considered). 0 for a zero character, a room of 0 or less, or a form that
 // does not fit the room (nothing written).
@@ -93,10 +94,9 @@ inline int Web_EncodeFormValue(const char* text, char* out, int size, int len) {
 }
 
 // The body of a VBScript string literal for text (the caller writes the
-// surrounding quotes): every double quote doubled, CR and LF dropped. Every
-// writer that puts a text inside "..." of a server script goes through it.
-// Returns the length, or -1 when the result does not fit size bytes (out
-// then holds an empty text). A null text gives an empty text.
+// surrounding quotes), Web_VbsString (web_escape.h) into a buffer. Returns
+// the length, or -1 when the result does not fit size bytes (out then holds
+// an empty text). A null text gives an empty text.
 int Web_VbsLiteral(const char* text, char* out, int size);
 
 // The <font ...> start tag of a face (1 the document's best sans-serif

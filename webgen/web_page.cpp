@@ -11,6 +11,7 @@
 #include "questionnaire/qst_tilefit.h"
 #include "webgen/web_buttons.h"
 #include "webgen/web_css.h"
+#include "webgen/web_escape.h"
 #include "webgen/web_hdrftr.h"
 #include "webgen/web_html.h"
 #include "webgen/web_pageint.h"
@@ -59,38 +60,10 @@ void ProjectFile(std::string* path, std::string* time) {
     *time = logtext::SavedTimeText(p);
 }
 
-// The send confirmation as the body of a JavaScript string in single quotes
-// that stands inside a double-quoted attribute: line feeds as \n,
-// apostrophes and backslashes escaped, carriage returns dropped, and the
-// characters that would end or change the attribute as entities.
+// The send confirmation as the body of a JavaScript string in apostrophes
+// that stands inside a double-quoted attribute.
 std::string ConfirmText(const char* text) {
-    if (!*text) return kDefaultConfirm;
-    std::string s;
-    for (const char* p = text; *p; ++p) {
-        switch (*p) {
-        case '\r':
-            break;
-        case '\n':
-            s += "\\n";
-            break;
-        case '\'':
-            s += "\\'";
-            break;
-        case '\\':
-            s += "\\\\";
-            break;
-        case '"':
-            s += "&quot;";
-            break;
-        case '&':
-            s += "&amp;";
-            break;
-        default:
-            s += *p;
-            break;
-        }
-    }
-    return s;
+    return *text ? Web_JsAttrString(text) : kDefaultConfirm;
 }
 
 // The class attribute of an area's style: its background colour, its fixed
@@ -137,14 +110,14 @@ int WriteHtmlHead(WEB_SETTINGS* w, WEB_OUT* out, const SERVER_SITE* site, uint16
         return rc;
     if (int rc = Web_WriteText(doc, out, Text(w, 5))) return rc;
     if (Pending(u)) return Leave(u, src);
-    const char* base = Web_Paths()->baseName;
+    const std::string base = Web_UrlAttr(Web_Paths()->baseName);
     std::string s = std::string("</title>\r\n") + WEB_HTML_META +
                     Fmt("\r\n<%%= WX_BaseHRef( ) %%>\r\n<link rel=\"stylesheet\" href=\"%s.css\" "
                         "type=\"text/css\">",
-                        base);
+                        base.c_str());
     if (!WebSet_IsStatic(w))
-        s +=
-            Hosted(site) ? "\r\n_KV_JS_INCLUDE_" : Fmt("\r\n<script src=\"%s.js\"></script>", base);
+        s += Hosted(site) ? "\r\n_KV_JS_INCLUDE_"
+                          : Fmt("\r\n<script src=\"%s.js\"></script>", base.c_str());
     s += "\r\n</head>\r\n";
     if (int rc = Put(out, s)) return rc;
     return Web_WriteBody31(w, out);
@@ -187,6 +160,7 @@ int Web_WriteHeaderComments31(WEB_SETTINGS* w, WEB_OUT* out, int page, int repor
     if (!IsPageCode(doc, page)) return Fail(webq::UtilOf(w), kSrcComments, MVERR_RANGE);
     std::string path, time;
     ProjectFile(&path, &time);
+    path = Web_VbsComment(path);
     const char* p = path.c_str();
     const char* t = time.c_str();
     std::string s;
@@ -374,15 +348,15 @@ int Web_WritePageHead31(WEB_SETTINGS* w, WEB_OUT* out, int page, const SERVER_SI
     if (page < 1 || page > Pages(doc)) return Fail(u, kSrcPageHead, MVERR_RANGE);
     const int role = Doc_PageRole(doc, page);
     g_rowClosed = false;
-    const char* base = Web_Paths()->baseName;
     if (int rc = WriteHtmlHead(w, out, site, kSrcPageHead)) return rc;
     if (role != PAGE_ROLE_CLOSING) {
         std::string tail = ">";
         if (role == PAGE_ROLE_FINAL && !Web_ConfirmOff(w))
             tail = "\r\n onsubmit=\"return asksend('" + ConfirmText(Text(w, 34)) + "');\">";
-        if (int rc = Put(out, Fmt("\r\n<form method=post action=\"%s%s.asp%s\"%s\r\n",
-                                  Web_Paths()->contentUrl, base, "<%=WX_ActionQueryID( )%>",
-                                  tail.c_str())))
+        const std::string action =
+            Web_UrlAttr(std::string(Web_Paths()->contentUrl) + Web_Paths()->baseName);
+        if (int rc = Put(out, Fmt("\r\n<form method=post action=\"%s.asp%s\"%s\r\n", action.c_str(),
+                                  "<%=WX_ActionQueryID( )%>", tail.c_str())))
             return rc;
     }
     if (int rc = Put(out, "\r\n<%")) return rc;
@@ -413,7 +387,7 @@ int Web_WriteSampleHead31(WEB_SETTINGS* w, WEB_OUT* out, int page) {
     if (Pending(u)) return Leave(u, kSrcSampleHead);
     if (int rc = Put(out, std::string("</title>\r\n") + WEB_HTML_META +
                               Fmt("<link rel=\"stylesheet\" href=\"%s.css\" type=\"text/css\">",
-                                  Web_Paths()->baseName)))
+                                  Web_UrlAttr(Web_Paths()->baseName).c_str())))
         return rc;
     if (int rc = Web_WriteBody31(w, out)) return rc;
     if (Doc_PageRole(doc, page) != PAGE_ROLE_CLOSING)

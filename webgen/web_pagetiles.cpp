@@ -9,6 +9,7 @@
 #include "render/gfx_layout.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_blankq.h"
+#include "webgen/web_escape.h"
 #include "webgen/web_gfx.h"
 #include "webgen/web_gridtile.h"
 #include "webgen/web_pageint.h"
@@ -207,7 +208,7 @@ int Web_WriteTiles31(WEB_SETTINGS* w, WEB_OUT* out, TILE_LIST* list, int* tile, 
     TILE_REF r = RefAt(list, t);
     if (IsRawHtml(r)) {
         const char* text = r.graphic->text;
-        return Put(out, Fmt("\r\n%s\r\n", text ? text : ""));
+        return Put(out, "\r\n" + Web_RawHtml(text) + "\r\n");
     }
     int e = t;
     bool invisible = Tile_IsBlankQuestion(&r);

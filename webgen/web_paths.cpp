@@ -77,12 +77,13 @@ bool Prepare(const SERVER_SITE* s, char* msg, int size) {
     Copy(p.backupFolder, folder + WEB_BACKUP_SUBDIR);
 
     const std::string base = Text(s->settings, SITE_BASE_NAME);
-    if (base.size() > size_t(WEB_BASE_NAME_MAX)) {
-        Message(msg, size, "File Base Name is over %d characters", WEB_BASE_NAME_MAX);
-        return false;
-    }
-    if (!Web_CheckFileName(base.c_str(), "File Base Name", msg, size)) return false;
+    if (!Web_CheckBaseName(base.c_str(), folder.c_str(), msg, size)) return false;
     Copy(p.baseName, base);
+    if (!Web_CheckSubPath(Text(s->settings, SITE_UPLOAD_FOLDER), "Survey Content Sub-path", msg,
+                          size) ||
+        !Web_CheckSubPath(Text(s->settings, SITE_DOWNLOAD_FOLDER), "Project Data Sub-path", msg,
+                          size))
+        return false;
 
     if ((s->flags & SITE_ACCESS_MASK) == SITE_HOSTED) {
         Copy(p.adminPassword, WEB_KV_ADMINPWD);
@@ -202,6 +203,84 @@ int Web_CheckFileName(const char* name, const char* field, char* msg, int msgSiz
     if (!bad) return 1;
     Message(msg, msgSize,
             "%s may not hold a folder separator, \"..\", \":\" or a control character", field);
+    return 0;
+}
+
+namespace {
+
+bool EndsNoCase(const std::string& s, const char* tail) {
+    const size_t n = std::strlen(tail);
+    return s.size() >= n && MORVELL_UTIL::StrCmpi(s.c_str() + s.size() - n, tail) == 0;
+}
+
+// Letters, digits, '-' and '_' only.
+bool PlainName(const std::string& s) {
+    for (const char c : s)
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+              c == '-' || c == '_'))
+            return false;
+    return true;
+}
+
+} // namespace
+
+int Web_CheckBaseName(const char* name, const char* folder, char* msg, int msgSize) {
+    const std::string base = name ? name : "";
+    const char* why = nullptr;
+    if (base.empty())
+        why = "Base file name is empty.";
+    else if (base.size() > size_t(WEB_BASE_NAME_MAX))
+        why = "Base file name is over 30 characters.";
+    else if (EndsNoCase(base, "_TEST") || EndsNoCase(base, "_TEST_"))
+        why = "Base file name cannot end in \"_TEST\" because this is used to distinguish data "
+              "files between test and on-line modes.";
+    else if (EndsNoCase(base, "_WIP") || EndsNoCase(base, "_WIP_"))
+        why = "Base file name cannot end in \"_WIP\" because this is used to distinguish data "
+              "files between work-in-process and archived.";
+    else if (EndsNoCase(base, "_PARTIALS") || EndsNoCase(base, "_PARTIALS_"))
+        why = "Base file name cannot end in \"_PARTIALS\" because this is used to distinguish "
+              "data files that were from abandoned surveys.";
+    else if (!PlainName(base))
+        why = "Base file name can only contain alphanumeric, hyphens or underbar (_) characters; "
+              "no blanks or other punctuation.";
+    else if (base.size() + std::strlen(folder ? folder : "") + 14 > 260)
+        why = "Base file name plus Local directory combined are too long.";
+    if (!why) return 1;
+    Message(msg, msgSize, "%s", why);
+    return 0;
+}
+
+int Web_CheckHtmlFileName(const char* name, char* msg, int msgSize) {
+    const std::string file = name ? name : "";
+    if (file.empty()) {
+        Message(msg, msgSize, "An html file name is required for this login definition");
+        return 0;
+    }
+    if (file.size() > 50 || !PlainName(file)) {
+        Message(msg, msgSize,
+                "html file name can only have alphanumerics, hyphens or underbars; no blanks or "
+                "other punctuation");
+        return 0;
+    }
+    return 1;
+}
+
+int Web_CheckSubPath(const char* path, const char* field, char* msg, int msgSize) {
+    const std::string t = path ? path : "";
+    bool bad = !t.empty() && (t[0] == '/' || t[0] == '\\');
+    for (size_t i = 0; i < t.size() && !bad; ++i) {
+        const unsigned char c = static_cast<unsigned char>(t[i]);
+        // A ".." folder: the two dots between separators or the ends.
+        const bool dots = t.compare(i, 2, "..") == 0 &&
+                          (i == 0 || t[i - 1] == '/' || t[i - 1] == '\\') &&
+                          (i + 2 == t.size() || t[i + 2] == '/' || t[i + 2] == '\\');
+        bad = c < 32 || c == 127 || dots;
+    }
+    if (!bad) return 1;
+    Message(msg, msgSize,
+            "%s may not start with a folder separator or hold a \"..\" folder or a control "
+            "character",
+            field);
     return 0;
 }
 

@@ -78,13 +78,14 @@ void Web_ClearPublishPaths();
 //    characters" (246), "Publish to directory is missing" (also for a folder
 //    that is not an absolute path); a stored folder with backslashes is
 //    converted; content, project, archive and backup folders follow from it;
-//  base name (project text 1): "File Base Name is over %d characters" (30),
-//    "File Base Name is missing", and refused when it would not stay a plain
-//    file name (see Web_CheckFileName);
+//  base name (project text 1): by the site dialog's rule
+//    (Web_CheckBaseName) with its messages;
 //  hosting service (access kind 6): the four placeholders; done;
 //  administrative password (project text 6, taken from the site's protected
 //    form): "Control Panel Administrative password is over 25 characters",
 //    "Control Panel administrative password is missing";
+//  sub-paths (project texts 2 and 3, Web_CheckSubPath): "Survey Content
+//    Sub-path ..." and "Project Data Sub-path ...";
 //  content URL = server texts 3 and 5 and project text 2 joined, at most 80
 //    ("Combined URL for survey contents is over %d characters"), every
 //    backslash a slash;
@@ -103,6 +104,25 @@ void Web_PreparePublishPaths(WEB_SETTINGS* w, const SERVER_SITE* site, char* msg
 // "<field> is missing" or "<field> may not hold a folder separator, \"..\",
 // \":\" or a control character" and the result is 0; else 1.
 int Web_CheckFileName(const char* name, const char* field, char* msg, int msgSize);
+
+// The rule of the site dialog for the survey's file base name (project text
+// 1), which the publish applies as well to a name read from a project file:
+// not empty, at most 30 characters, not ending in "_TEST", "_WIP" or
+// "_PARTIALS" (with or without a final "_", in any case), only letters,
+// digits, '-' and '_', and with the local folder (may be null) short enough
+// for the site's longest file name. 1 when it passes, else 0 with the
+// dialog's message in msg (msgSize bytes; may be null).
+int Web_CheckBaseName(const char* name, const char* folder, char* msg, int msgSize);
+// The rule of the report login dialog for a login's html file name, which
+// names its pages: not empty, at most 50 characters, only letters, digits,
+// '-' and '_'. 1 when it passes, else 0 with the dialog's message.
+int Web_CheckHtmlFileName(const char* name, char* msg, int msgSize);
+// A sub-path of the site's folders on the server (project texts 2 and 3)
+// as it may stand in the survey's addresses and the server's folders: no
+// ".." folder, no folder separator at its start and no control character.
+// 1 when it passes, else 0 with "<field> may not start with a folder
+// separator or hold a \"..\" folder or a control character" in msg.
+int Web_CheckSubPath(const char* path, const char* field, char* msg, int msgSize);
 
 // The line buffer: WEB_LINEBUF_SIZE bytes allocated at the start of a publish
 // and freed at its end; null between publishes. Writers format one or more

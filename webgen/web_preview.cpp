@@ -5,6 +5,7 @@
 #include "project/projutil.h"
 #include "questionnaire/qst_store.h"
 #include "tiles/tile_ref.h"
+#include "webgen/web_escape.h"
 #include "webgen/web_assets.h"
 #include "webgen/web_css.h"
 #include "webgen/web_gfx.h"
@@ -117,8 +118,8 @@ int Web_PublishPreview31(WEB_SETTINGS* w, DOCUMENT* doc, char* msg) {
         for (int n = 1; n <= pl->pages; ++n) {
             const PAGE_ENTRY* e = PageList_GetPage(pl, n);
             const std::string name(e->name, strnlen(e->name, sizeof e->name));
-            menu += Fmt("<p><a href=\"%s-%d.htm\" target=\"svy_pg\">P%d: %s</a></p>\r\n", B.c_str(),
-                        n, n, webq::HtmlText(name).c_str());
+            menu += Fmt("<p><a href=\"%s-%d.htm\" target=\"svy_pg\">P%d: %s</a></p>\r\n",
+                        Web_UrlAttr(B).c_str(), n, n, Web_HtmlText(name).c_str());
         }
         menu += "</body>\r\n";
         if (menu.size() >= size_t(WEB_LINEBUF_SIZE)) return 3;

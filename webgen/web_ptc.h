@@ -5,9 +5,6 @@
 
 #include <cstdint>
 
-// The error of a code whose length the code-length rule cannot give.
-constexpr uint16_t WEB_ERR_PTC_CODE = 0xEF01;
-
 enum WEB_PTC_KIND : int {
     WEB_PTC_END,    // the text ends inside the code (or at its code byte)
     WEB_PTC_BAD,    // a code whose length the code-length rule cannot give

@@ -33,6 +33,7 @@
 #include "webgen/web_rptpages.h"
 #include "webgen/web_site.h"
 #include "webgen/web_sitepages.h"
+#include "webgen/web_userfiles.h"
 #include "webgen/web_framepages.h"
 
 using namespace projutil;
@@ -314,6 +315,10 @@ int PublishSteps(PUBLISH_RUN& r) {
     // place.
     if (batch && !batch->Commit(&r.step)) return 1;
 
+    // The files of the user's copied from outside the project folder, and
+    // those refused.
+    r.log->AddStrs(Web_TakeFileNotes().c_str());
+
     // History entry: the publish folder and base name, the log so far and
     // the project file's last-write time.
     r.step.clear();
@@ -346,6 +351,7 @@ int Web_Publish31(WEB_SETTINGS* w, DOCUMENT* doc, char* errName, VSTR* log) {
     if (doc->body->count < 1 || !w->pageList) return 3;
 
     PUBLISH_RUN r{w, doc, u, errName, log, nullptr, {}};
+    Web_ClearFileNotes();
     WebSet_SetDoc(w, doc);
     errName[0] = 0;
     w->flagsD &= ~WEB_D_ANS_SUMMARY;
@@ -414,6 +420,7 @@ int Web_Publish31(WEB_SETTINGS* w, DOCUMENT* doc, char* errName, VSTR* log) {
     }
     if (rc) {
         if (!errName[0]) std::snprintf(errName, WEB_PATH_MAX + 1, "%s", r.step.c_str());
+        log->AddStrs(Web_TakeFileNotes().c_str());
         Web_DropUploads();
     } else {
         Web_HandUploadsToSite(site);

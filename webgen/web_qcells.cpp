@@ -14,6 +14,7 @@
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
 #include "webgen/web_class.h"
+#include "webgen/web_escape.h"
 #include "webgen/web_paths.h"
 #include "webgen/web_qint.h"
 #include "webgen/web_qtile.h"
@@ -273,7 +274,8 @@ int CollectLabel(BOX& b, WEB_RND_STATE* sc) {
     if (b.option) {
         std::string label = PlainLabel(b.ref, b.info, b.pos, kLabelMax);
         if (label.empty()) label = "\xA0";
-        return LineAddStr(b.u, kSrcRndSc, sc, VbsBody(HtmlText(std::string(b.headText) + label)));
+        return LineAddStr(b.u, kSrcRndSc, sc,
+                          Web_VbsString(Web_HtmlText(std::string(b.headText) + label)));
     }
     // The label in its ASP-string form: quotes already doubled, no line ends.
     const std::string ptc = FormattedLabel(b.ref, b.info, b.pos);

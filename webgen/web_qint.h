@@ -8,6 +8,7 @@
 #include <string>
 
 #include "project/projutil.h"
+#include "webgen/web_escape.h"
 #include "webgen/web_html.h"
 #include "webgen/web_qnames.h"
 
@@ -70,10 +71,6 @@ int LineAppend(MORVELL_UTIL* u, uint16_t src, const std::string& text);
 int LineAddStr(MORVELL_UTIL* u, uint16_t src, WEB_RND_STATE* st, const std::string& body);
 // The same for an element already in double quotes.
 int LineAddQuoted(MORVELL_UTIL* u, uint16_t src, WEB_RND_STATE* st, const std::string& quoted);
-// Body of a VBScript literal for a text (quotes doubled, CR and LF dropped).
-std::string VbsBody(const std::string& text);
-// A plain text through the HTML character conversion.
-std::string HtmlText(const std::string& text);
 
 // A text to the output; 0 or its result.
 inline int Put(WEB_OUT* out, const std::string& text) {

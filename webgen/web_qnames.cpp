@@ -394,36 +394,6 @@ int PosCount(const TILE_REF* ref) {
     return n;
 }
 
-std::string VbsBody(const std::string& text) {
-    std::string s;
-    for (char c : text) {
-        if (c == '\r' || c == '\n') continue;
-        s += c;
-        if (c == '"') s += '"';
-    }
-    return s;
-}
-
-std::string HtmlText(const std::string& text) {
-    std::string s;
-    s.reserve(text.size());
-    for (size_t at = 0; at < text.size();) {
-        // A run of characters that stand for themselves goes in whole.
-        size_t end = at;
-        for (unsigned char c; end < text.size() && (c = uint8_t(text[end])) != 0 && c < 128 &&
-                              c != '"' && c != '&' && c != '<' && c != '>';)
-            ++end;
-        s.append(text, at, end - at);
-        if (end == text.size()) break;
-        char buf[16];
-        char* p = buf;
-        if (Web_CharToHtml(uint8_t(text[end]), int(sizeof buf) - 1, &p) > 0)
-            s.append(buf, size_t(p - buf));
-        at = end + 1;
-    }
-    return s;
-}
-
 } // namespace webq
 
 using namespace webq;

@@ -14,6 +14,7 @@
 #include "tiles/tile_list.h"
 #include "webgen/web_class.h"
 #include "webgen/web_css.h"
+#include "webgen/web_escape.h"
 #include "webgen/web_hdrftr.h"
 #include "webgen/web_page.h"
 #include "webgen/web_paths.h"
@@ -246,8 +247,7 @@ int Web_WriteRptLoginAccess31(WEB_SETTINGS* w, const char* path, int n, const LO
     if (!login || !site) return Fail(u, kSrcAccess, MVERR_NULL_ARG);
     Log(log, Fmt("    Output Main Report Login %d Page\r\n", n).c_str());
     char msg[WEB_MSG_SIZE] = {};
-    if (n < 1 || n > WEB_RPT_LOGINS ||
-        !Web_CheckFileName(login->name, "Report login file name", msg, sizeof msg)) {
+    if (n < 1 || n > WEB_RPT_LOGINS || !Web_CheckHtmlFileName(login->name, msg, sizeof msg)) {
         if (*msg && log) log->AddStrs("    ", msg, "\r\n");
         return Fail(u, kSrcAccess, MVERR_RANGE);
     }
@@ -322,7 +322,7 @@ int Web_WriteRptSelectPage31(WEB_SETTINGS* w, const char* path, int n, const LOG
                          r.number, r.number);
                 s += Fmt("    <font face=\"Verdana,Arial,Helvetica,sans-serif\" size=\"-1\">%d: "
                          "%s</font></td>\r\n    </tr>\r\n",
-                         r.number, webq::HtmlText(r.report->name ? r.report->name : "").c_str());
+                         r.number, Web_HtmlText(r.report->name).c_str());
             }
             s += "</table>\r\n\r\n";
         }

@@ -64,27 +64,15 @@ int StoreText(MORVELL_UTIL* u, uint16_t src, PACKEDSTR** list, int n, pui::Wnd* 
 
 } // namespace
 
-int Web_CopySiteAsset(WEB_SETTINGS* w, const char* source, int fromProgDir, const char* target,
-                      char** contentList, char* errName) {
-    MORVELL_UTIL* u = SettingsUtil(w);
-    if (Refuse(u, kSrcCopyAsset)) return TopErr(u);
-    if (!w) return Fail(u, kSrcCopyAsset, MVERR_NULL_OBJECT);
-    const bool preview = w->flagsA & WEB_A_STATIC_FORM;
-    if (!source || !*source || !target || !*target || (!contentList && !preview))
-        return Fail(u, kSrcCopyAsset, MVERR_NULL_ARG);
-    if (!Web_CheckFileName(target, "Asset name", nullptr, 0)) {
-        ErrName(errName, target);
-        return Fail(u, kSrcCopyAsset, MVERR_RANGE);
-    }
-    std::string from;
-    const std::string given = pbase::PathFromStored(source);
-    if (std::strpbrk(source, "/\\") && pbase::FileExists(given))
-        from = given;
-    else
-        from = std::string(fromProgDir ? App_GetProgDir() : App_GetWebImagesDir()) + source;
+namespace {
+
+// The copy of both asset kinds after the entry checks; source is the name
+// errName gets.
+int CopyAsset(MORVELL_UTIL* u, WEB_SETTINGS* w, const std::string& from, const char* source,
+              const char* target, char** contentList, char* errName) {
     const PUBLISH_PATHS* p = Web_Paths();
     std::string to;
-    if (preview)
+    if (w->flagsA & WEB_A_STATIC_FORM)
         to = p->previewFolder;
     else if (Web_AddUploadName(contentList, target, nullptr))
         to = p->contentFolder;
@@ -97,6 +85,43 @@ int Web_CopySiteAsset(WEB_SETTINGS* w, const char* source, int fromProgDir, cons
     if (!rc) rc = Leave(u, kSrcCopyAsset);
     if (rc) ErrName(errName, source);
     return rc;
+}
+
+// The entry checks of both: 0 to go on.
+int Enter(MORVELL_UTIL* u, WEB_SETTINGS* w, const char* source, const char* target,
+          char** contentList, char* errName) {
+    if (Refuse(u, kSrcCopyAsset)) return TopErr(u);
+    if (!w) return Fail(u, kSrcCopyAsset, MVERR_NULL_OBJECT);
+    const bool preview = w->flagsA & WEB_A_STATIC_FORM;
+    if (!source || !*source || !target || !*target || (!contentList && !preview))
+        return Fail(u, kSrcCopyAsset, MVERR_NULL_ARG);
+    if (!Web_CheckFileName(target, "Asset name", nullptr, 0)) {
+        ErrName(errName, target);
+        return Fail(u, kSrcCopyAsset, MVERR_RANGE);
+    }
+    return 0;
+}
+
+} // namespace
+
+int Web_CopySiteAsset(WEB_SETTINGS* w, const char* source, int fromProgDir, const char* target,
+                      char** contentList, char* errName) {
+    MORVELL_UTIL* u = SettingsUtil(w);
+    if (int rc = Enter(u, w, source, target, contentList, errName)) return rc;
+    if (!Web_CheckFileName(source, "Asset name", nullptr, 0)) {
+        ErrName(errName, source);
+        return Fail(u, kSrcCopyAsset, MVERR_RANGE);
+    }
+    const std::string from =
+        std::string(fromProgDir ? App_GetProgDir() : App_GetWebImagesDir()) + source;
+    return CopyAsset(u, w, from, source, target, contentList, errName);
+}
+
+int Web_CopyFoundAsset(WEB_SETTINGS* w, const char* from, const char* target, char** contentList,
+                       char* errName) {
+    MORVELL_UTIL* u = SettingsUtil(w);
+    if (int rc = Enter(u, w, from, target, contentList, errName)) return rc;
+    return CopyAsset(u, w, from, from, target, contentList, errName);
 }
 
 int Web_SetSiteFromList(WEB_SETTINGS* w, int n, const SERVER_SITE* sites) {

@@ -12,21 +12,25 @@ namespace pui {
 class Wnd;
 }
 
-// Copies an asset file into the site (error source 0xD1C6). The source is
-// the name as given when it holds a separator and names an existing file,
-// else the program folder (fromProgDir set) or the web images folder followed
-// by the name. Under preview output (the settings' static-form bit) the
-// target folder is the preview folder; otherwise it is the content folder,
-// and the file is copied only when the target name is newly added to the
-// content list (an asset named twice, in any case, is copied once: 0).
-// Results: 0; 3 a path over 260 characters; 15 no source file; 1 the copy
-// failed; the error code after reporting 0xD001 (no source or target name,
-// no list without preview output), 0xD003 (no settings) or 0xD005 (a target
-// name that is not a plain file name, Web_CheckFileName). On a non-zero
-// result errName (261 bytes), when given, receives the source name as
-// passed (the target name for a refused target).
+// Copies an asset file the program ships into the site (error source
+// 0xD1C6). The source is the program folder (fromProgDir set) or the web
+// images folder followed by the name, which is never taken as a path. Under
+// preview output (the settings' static-form bit) the target folder is the
+// preview folder; otherwise it is the content folder, and the file is
+// copied only when the target name is newly added to the content list (an
+// asset named twice, in any case, is copied once: 0). Results: 0; 3 a path
+// over 260 characters; 15 no source file; 1 the copy failed; the error code
+// after reporting 0xD001 (no source or target name, no list without preview
+// output), 0xD003 (no settings) or 0xD005 (a source or target name that is
+// not a plain file name, Web_CheckFileName). On a non-zero result errName
+// (261 bytes), when given, receives the source name as passed (the target
+// name for a refused target).
 int Web_CopySiteAsset(WEB_SETTINGS* w, const char* source, int fromProgDir, const char* target,
                       char** contentList, char* errName);
+// The same for a file already found and checked (a picture of the
+// project's): from is its path, copied as Web_CopySiteAsset copies.
+int Web_CopyFoundAsset(WEB_SETTINGS* w, const char* from, const char* target, char** contentList,
+                       char* errName);
 
 // Replaces server site n (0 to 7) of the settings with a copy of entry n of
 // sites, when that entry is in use: the settings' site is freed, the entry

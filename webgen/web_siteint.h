@@ -10,6 +10,7 @@
 #include "project/projutil.h"
 #include "project/websettings.h"
 #include "util/arrays.h"
+#include "webgen/web_escape.h"
 #include "webgen/web_out.h"
 #include "webgen/web_pageint.h"
 
@@ -21,14 +22,13 @@ using webq::Put;
 extern const char* const kAspHead; // language and Option lines, a blank line
 extern const char* const kDoctype; // the doctype and a blank line
 
-// The body of a VBScript string literal for a text (quotes doubled, line
-// ends dropped): every text a server script gets inside "..." goes through
-// it.
+// The body of a server-script string literal for a text (Web_VbsString):
+// every text a server script gets inside "..." goes through it.
 inline std::string Lit(const char* text) {
-    return webq::VbsBody(text ? text : "");
+    return Web_VbsString(text);
 }
 inline std::string Lit(const std::string& text) {
-    return webq::VbsBody(text);
+    return Web_VbsString(text);
 }
 
 // Project text n of the site ("" without a site or text).

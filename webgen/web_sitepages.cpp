@@ -183,8 +183,12 @@ int Web_WriteIndexPage31(WEB_SETTINGS* w, const char* path, int plain, VSTR* log
     const char* base = p->baseName;
     const bool hosted = webp::Hosted(site);
     const int popup = int((w->flagsB >> 26) & 7);
+    // The address stands in an attribute and in a script string.
+    const std::string page = std::string(p->contentUrl) + base;
     const std::string url =
-        plain ? Fmt("%s%s.asp<%%=WX_ActionQueryID( )%%>", p->contentUrl, base) : "<%=g_sURL%>";
+        plain ? Web_UrlAttr(page) + ".asp<%=WX_ActionQueryID( )%>" : "<%=g_sURL%>";
+    const std::string scriptUrl =
+        plain ? Web_UrlText(page) + ".asp<%=WX_ActionQueryID( )%>" : "<%=g_sURL%>";
     return WritePage(w, path, kSrcIndex, [&](WEB_OUT* out) {
         std::string s = plain ? "" : kAspHead;
         if (!plain) s.resize(s.size() - 2); // the server index has no blank line here
@@ -224,7 +228,7 @@ int Web_WriteIndexPage31(WEB_SETTINGS* w, const char* path, int plain, VSTR* log
                  ";\r\n\r\n"
                  "      document.write(\"<p>Javascript opening survey window...\")  ;\r\n"
                  "      var w = window.open(\"" +
-                 url + "\",\r\n";
+                 scriptUrl + "\",\r\n";
             if (int rc = Put(out, s)) return rc;
             s = Fmt("         \"%s_Survey\",\r\n         "
                     "\"toolbar=no,location=no,directories=no,status=no,menubar=%s,scrollbars=yes,"

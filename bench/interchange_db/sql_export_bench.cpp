@@ -10,6 +10,12 @@
 //
 // ZQ_SQL_BENCH_FORMS sets another form count.
 //
+// BM_DbExportAgainstComma: every database export of the same forms against
+// the comma export of them (every question after the form number, into a
+// new file each round), in the same run: route 0 the database-file export
+// (an SQLite file), 1 to 3 the SQL export into a table of an SQLite file, of
+// the server and of the ODBC data source on the SQLite driver.
+//
 // Figures (Release, a loaded 8-core machine, fsync off on the cluster):
 // one INSERT a record in one transaction 4.46 s; records sent 500 to a
 // statement 1.53 s; psql's \copy 0.13 to 0.21 s (ratio 11.7). By COPY in
@@ -197,34 +203,7 @@ bool Empty(const State& s) {
     return c.Open(s.conn, "") && c.Exec("TRUNCATE target", {});
 }
 
-double Ours(State& s) {
-    const auto t = std::chrono::steady_clock::now();
-    EXP_JOB* job = nullptr;
-    ExpJob_New(&job, EXP_KIND_SQL, nullptr);
-    job->kindName = "SQL";
-    job->working.flags |= EXP_MAP_IN_USE;
-    ADO_DB* db = job->db;
-    if (!db) Ado_NewDb(&db);
-    job->db = db;
-    int index = -1;
-    if (Ado_Connect(db, s.conn.c_str(), s.conn.c_str()) == 0)
-        for (int i = 0; i < db->tableCount; ++i)
-            if (std::string(PACKEDSTR::GetStr(db->tableNames, i)) == "target") index = i;
-    bool ok = index >= 0 && Ado_OpenTable(db, index, nullptr, nullptr, nullptr) == 0 &&
-              ExpJob_OpenTarget(job, nullptr) == 0;
-    for (int q = 1; ok && q <= kQuestions; ++q)
-        ok = ExpJob_SetFldFromCell(job, q, 0, 0, nullptr, std::to_string(q).c_str()) == 0;
-    const char* settings[kExpDbSettingCount] = {"", "", "", "", "", "", "", "", "target"};
-    PACKEDSTR* list = nullptr;
-    Create(&list, kExpDbSettingCount, int(sizeof(const char*)), settings);
-    job->working.dbSettings = list;
-    const char* context = nullptr;
-    const char* name = nullptr;
-    if (ok) ok = ExpJob_Run(job, nullptr, 0, &context, &name) == 0;
-    ExpJob_Free(job);
-    s.mu.ShoFree(reinterpret_cast<void**>(&job));
-    return ok ? Seconds(t) : -1;
-}
+double SqlTable(State& s, const std::string& conn);
 
 double Theirs(const State& s) {
     const pdb::testing::PgServer& pg = pdb::testing::Postgres();
@@ -247,7 +226,7 @@ void BM_SqlExportAgainstPsqlCopy(benchmark::State& state) {
     if (!s.error.empty()) return state.SkipWithError(s.error.c_str());
     for (auto _ : state) {
         if (!Empty(s)) return state.SkipWithError("the table could not be emptied");
-        const double ours = Ours(s);
+        const double ours = SqlTable(s, s.conn);
         if (ours < 0 || Rows(s) != s.forms) return state.SkipWithError("the export failed");
         if (!Empty(s)) return state.SkipWithError("the table could not be emptied");
         const double theirs = Theirs(s);
@@ -259,5 +238,152 @@ void BM_SqlExportAgainstPsqlCopy(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SqlExportAgainstPsqlCopy)->UseManualTime()->Iterations(3)->Unit(benchmark::kSecond);
+
+// ---- every database export against the comma export of the same forms ----
+
+// A job of the kind with every question's field after the form number: for
+// a file the fields in use, for the SQL table the fields 1 to 10 of its
+// questions.
+EXP_JOB* AllFields(State& s, int kind, const std::string& target) {
+    EXP_JOB* job = nullptr;
+    ExpJob_New(&job, kind, nullptr);
+    if (!job) return nullptr;
+    job->kindName = kind == EXP_KIND_TEXT  ? "Comma-Separated ASCII"
+                    : kind == EXP_KIND_MDB ? "Access .mdb Database"
+                                           : "SQL";
+    job->working.flags |= EXP_MAP_IN_USE;
+    if (kind != EXP_KIND_TEXT && !job->db) Ado_NewDb(&job->db);
+    if (kind == EXP_KIND_SQL) return job;
+    ExpJob_SetTargetPath(job, target.c_str());
+    void* h = nullptr;
+    s.mu.ShoAlloc(&h, int32_t(sizeof(EXP_FLD) * (kQuestions + 1)));
+    EXP_MAP& m = job->working;
+    m.flds = static_cast<EXP_FLD*>(h);
+    m.fldCount = kQuestions + 1;
+    m.flds[0] = {-1, EXP_FLD_IN_USE};
+    for (int q = 1; q <= kQuestions; ++q)
+        m.flds[q] = {int16_t(q), EXP_FLD_IN_USE};
+    m.flags &= ~EXP_MAP_BLANK_EMPTY;
+    return job;
+}
+
+double RunJob(State& s, EXP_JOB* job) {
+    const auto t = std::chrono::steady_clock::now();
+    const char* context = nullptr;
+    const char* name = nullptr;
+    const int rc = job ? ExpJob_Run(job, nullptr, 0, &context, &name) : -1;
+    const bool ok = rc == 0;
+    if (!ok) {
+        MORVELL_UTIL* u = &s.mu;
+        std::fprintf(stderr, "export: %d %s %s:", rc, context ? context : "", name ? name : "");
+        for (int d = -(u->ErrStat_HowMany() - 1); u->ErrStat_HowMany() > 0 && d <= 0; ++d)
+            std::fprintf(stderr, " %04X:%04X", u->ErrStat_GetSrc(d), u->ErrStat_GetErr(d));
+        std::fprintf(stderr, "\n");
+        u->ErrStat_Clear(3);
+    }
+    const double took = Seconds(t);
+    if (job) ExpJob_Free(job);
+    s.mu.ShoFree(reinterpret_cast<void**>(&job));
+    return ok ? took : -1;
+}
+
+// The comma export into a new file of the round.
+double Comma(State& s, int round) {
+    const std::string path = s.folder.File("comma" + std::to_string(round) + ".csv");
+    return RunJob(s, AllFields(s, EXP_KIND_TEXT, path));
+}
+
+// The database-file export (an SQLite file) into a new file of the round.
+double DatabaseFile(State& s, int round) {
+    const std::string path = s.folder.File("file" + std::to_string(round) + ".sqlite");
+    return RunJob(s, AllFields(s, EXP_KIND_MDB, path));
+}
+
+// The SQL export into the table "target" of the connection, emptied first
+// (the time counts from the job's start, the connection and the table's
+// opening included).
+double SqlTable(State& s, const std::string& conn) {
+    pdb::Connection c;
+    if (!c.Open(conn, "") || !c.Exec("DELETE FROM target", {})) return -1;
+    c.Close();
+    const auto t = std::chrono::steady_clock::now();
+    EXP_JOB* job = AllFields(s, EXP_KIND_SQL, "");
+    ADO_DB* db = job->db;
+    int index = -1;
+    if (Ado_Connect(db, conn.c_str(), conn.c_str()) == 0)
+        for (int i = 0; i < db->tableCount; ++i)
+            if (std::string(PACKEDSTR::GetStr(db->tableNames, i)) == "target") index = i;
+    bool ok = index >= 0 && Ado_OpenTable(db, index, nullptr, nullptr, nullptr) == 0 &&
+              ExpJob_OpenTarget(job, nullptr) == 0;
+    for (int q = 1; ok && q <= kQuestions; ++q)
+        ok = ExpJob_SetFldFromCell(job, q, 0, 0, nullptr, std::to_string(q).c_str()) == 0;
+    const char* settings[kExpDbSettingCount] = {"", "", "", "", "", "", "", "", "target"};
+    PACKEDSTR* list = nullptr;
+    Create(&list, kExpDbSettingCount, int(sizeof(const char*)), settings);
+    job->working.dbSettings = list;
+    if (!ok) {
+        ExpJob_Free(job);
+        s.mu.ShoFree(reinterpret_cast<void**>(&job));
+        return -1;
+    }
+    const double run = RunJob(s, job);
+    return run < 0 ? -1 : Seconds(t);
+}
+
+// The table "target" made anew in the database of the connection.
+bool MakeTarget(const std::string& conn) {
+    pdb::Connection c;
+    return c.Open(conn, "") && c.Exec("DROP TABLE IF EXISTS target", {}) &&
+           c.Exec("CREATE TABLE target (" + Columns() + ")", {});
+}
+
+enum Route { kFile, kSqlite, kPostgres, kOdbc };
+
+// Each round the comma export of the forms and then the route's export of
+// the same forms; the figure is the route's time, the ratio the route's to
+// the comma export's of the same round.
+void BM_DbExportAgainstComma(benchmark::State& state) {
+    const Route route = Route(state.range(0));
+    // The ODBC configuration before the program's first ODBC call.
+    const pdb::testing::OdbcSetup& odbc = pdb::testing::UseOdbc();
+    State& s = Setup();
+    if (!s.error.empty()) return state.SkipWithError(s.error.c_str());
+    std::string conn;
+    if (route == kSqlite) {
+        if (!pbase::WriteFileAtomic(s.folder.File("t.db"), std::string()))
+            return state.SkipWithError("the database file could not be made");
+        conn = "Provider='QSQLITE';Data Source='" + s.folder.File("t.db") + "'";
+    }
+    if (route == kPostgres) conn = s.conn;
+    if (route == kOdbc) {
+        if (!odbc.ok) return state.SkipWithError(odbc.error.c_str());
+        conn = "DSN=" + odbc.dsn;
+    }
+    if (route != kFile && !MakeTarget(conn))
+        return state.SkipWithError("the table could not be made");
+    int round = 0;
+    double ratios = 0;
+    for (auto _ : state) {
+        ++round;
+        const double comma = Comma(s, round);
+        const double ours = route == kFile ? DatabaseFile(s, round) : SqlTable(s, conn);
+        if (comma < 0 || ours < 0) return state.SkipWithError("an export failed");
+        state.SetIterationTime(ours);
+        ratios += ours / comma;
+        state.counters["forms"] = s.forms;
+        state.counters["comma_s"] = comma;
+        state.counters["ratio"] = ours / comma;
+    }
+    state.counters["ratio_mean"] = round ? ratios / round : 0;
+}
+BENCHMARK(BM_DbExportAgainstComma)
+    ->ArgName("route")
+    ->Arg(kFile)
+    ->Arg(kSqlite)
+    ->Arg(kPostgres)
+    ->Arg(kOdbc)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kSecond);
 
 } // namespace

@@ -378,7 +378,7 @@ double FigurePass(int* columns) {
     }
     while (Tally_NextFigColumn(calc) == 0) {
         ++*columns;
-        float count = 0, pct = 0;
+        double count = 0, pct = 0;
         Tally_GetCellValue(calc, 2, &count, &pct);
         sum += count;
         TALLY_ITEM t;

@@ -423,7 +423,18 @@ bool DescribeOdbc(ConnImpl* c, const QString& name, TableImpl& t) {
 
 } // namespace
 
-Table* Connection::OpenTable(const std::string& name) {
+namespace {
+
+bool SameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (pbase::Cp1252Lower(uint8_t(a[i])) != pbase::Cp1252Lower(uint8_t(b[i]))) return false;
+    return true;
+}
+
+} // namespace
+
+Table* Connection::OpenTable(const std::string& name, const std::string& orderBy) {
     CloseTable();
     if (!IsOpen()) {
         d_->Refuse("The database is not open.");
@@ -452,7 +463,24 @@ Table* Connection::OpenTable(const std::string& name) {
         ok = DescribeOdbc(d_.get(), qname, *t);
     }
     if (!ok) return nullptr;
-    if (d_->kind != Kind::Odbc && !t->Run()) return nullptr;
+    const QString plain = t->select;
+    for (size_t i = 0; !orderBy.empty() && i < t->columns.size(); ++i) {
+        QString qc;
+        if (!SameName(t->columns[i].name, orderBy) || !d_->QuoteQ(ToQ(t->columns[i].name), qc))
+            continue;
+        t->select += QStringLiteral(" ORDER BY ") + qc;
+        t->orderColumn = int(i);
+        break;
+    }
+    // Describing ran the ODBC query unordered. A driver that cannot order
+    // (the Access driver reads plain selects only) gives the rows as they
+    // come.
+    if ((d_->kind != Kind::Odbc || t->orderColumn >= 0) && !t->Run()) {
+        if (t->orderColumn < 0) return nullptr;
+        t->select = plain;
+        t->orderColumn = -1;
+        if (!t->Run()) return nullptr;
+    }
     d_->table.reset(new Table(std::move(t)));
     d_->Ok();
     return d_->table.get();
@@ -585,6 +613,10 @@ bool Table::Get(int c, Value& out) {
         return d_->conn->Refuse("There is no such value.");
     ToValue(d_->query->value(c), d_->columns[size_t(c)], out);
     return true;
+}
+
+int Table::OrderColumn() const {
+    return d_->orderColumn;
 }
 
 int64_t Table::Runs() const {

@@ -188,8 +188,11 @@ public:
     // The base tables (no views, no system tables), in the catalog's order.
     bool ListTables(std::vector<std::string>& names);
     // Opens a table for reading; the connection keeps it until CloseTable,
-    // Close or the next OpenTable. Null on failure.
-    Table* OpenTable(const std::string& name);
+    // Close or the next OpenTable. Null on failure. The rows come in the
+    // order of the column named orderBy (in any case) when the table has one
+    // and the database can order by it, else in the table's own order (which
+    // a server need not keep from one reading to the next).
+    Table* OpenTable(const std::string& name, const std::string& orderBy = std::string());
     void CloseTable();
     // Creates a table with typed columns from their ADO codes.
     bool CreateTable(const std::string& name, const std::vector<Column>& columns);
@@ -264,6 +267,8 @@ public:
     bool Seek(int64_t n);
     // The value of column c (0-based) of the current row.
     bool Get(int c, Value& out);
+    // The column (0-based) the rows come in the order of; -1 when none.
+    int OrderColumn() const;
 
     // How often the query ran and how many rows it stepped over.
     int64_t Runs() const;

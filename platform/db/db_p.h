@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+struct sqlite3_stmt;
+
 namespace pdb {
 
 QString ToQ(std::string_view cp1252);
@@ -89,6 +91,13 @@ bool Nullability(const QSqlDatabase& db, const QString& table,
 struct TableImpl;
 struct PgCopy;
 
+// SQLite's statement of rows under way (litecopy.cpp).
+struct LiteCopy {
+    ::sqlite3_stmt* stmt = nullptr;
+    std::vector<int> types;
+    ~LiteCopy();
+};
+
 struct ConnImpl {
     QString name; // the Qt connection name, unique per object
     QSqlDatabase db;
@@ -105,8 +114,13 @@ struct ConnImpl {
     std::unique_ptr<pbase::AtomicFile> newFile;
     std::string newTarget;
     int cursors = 0; // cursor names handed out
-    // The bulk copy under way (pgcopy.cpp).
+    // The bulk copy under way (pgcopy.cpp), or SQLite's statement of rows
+    // bound one by one (litecopy.cpp).
     std::unique_ptr<PgCopy> copy;
+    std::unique_ptr<LiteCopy> lite;
+    bool LiteBegin(const QString& sql, const std::vector<int>& types);
+    bool LiteRow(const char* const* values);
+    void LiteEnd();
     // Ends a copy still open: finished, or abandoned; false (with the
     // copy's failure) when it did not take its rows.
     bool EndCopy(bool abandon, int64_t* refusedRow = nullptr);
@@ -137,6 +151,7 @@ struct TableImpl {
     int64_t count = 0;
     int64_t row = 0;
     int64_t runs = 0, steps = 0;
+    int orderColumn = -1;             // the column of the select's ORDER BY
     std::unique_ptr<QSqlQuery> query; // forward-only query, or the batch of a cursor
     QString cursor;                   // PostgreSQL: the cursor's name once declared
     bool Run();

@@ -79,6 +79,8 @@ bool Send(PgCopy& c) {
 
 bool ConnImpl::EndCopy(bool abandon, int64_t* refusedRow) {
     if (refusedRow) *refusedRow = -1;
+    // SQLite took each row as it came (a refusal failed that row).
+    LiteEnd();
     if (!copy) return true;
     const std::unique_ptr<PgCopy> c = std::move(copy);
     if (!abandon) Send(*c);
@@ -105,16 +107,27 @@ bool ConnImpl::EndCopy(bool abandon, int64_t* refusedRow) {
 }
 
 bool Connection::CanCopyRows() const {
-    return d_->kind == Kind::Postgres && PgHandle(d_->db) != nullptr;
+    return (d_->kind == Kind::Postgres && PgHandle(d_->db) != nullptr) ||
+           (d_->kind == Kind::Sqlite && d_->db.isOpen());
 }
 
 bool Connection::Copying() const {
-    return d_->copy != nullptr;
+    return d_->copy != nullptr || d_->lite != nullptr;
 }
 
 bool Connection::CopyBegin(std::string_view table, const std::vector<std::string>& columns,
                            const std::vector<int>& types) {
     if (!d_->EndCopy(false)) return false;
+    if (d_->kind == Kind::Sqlite) {
+        if (columns.empty() || types.size() != columns.size())
+            return d_->Refuse("The rows do not fit the columns.");
+        std::string sql = "INSERT INTO " + std::string(table) + " (", marks;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            sql += (i ? ", " : "") + columns[i];
+            marks += i ? ", ?" : "?";
+        }
+        return d_->LiteBegin(ToQ(sql + ") VALUES (" + marks + ")"), types);
+    }
     PGconn* c = d_->kind == Kind::Postgres ? PgHandle(d_->db) : nullptr;
     if (!c) return d_->Refuse("The database takes no bulk rows.");
     if (columns.empty() || types.size() != columns.size())
@@ -153,6 +166,7 @@ bool Connection::CopyBegin(std::string_view table, const std::vector<std::string
 }
 
 bool Connection::CopyRow(const char* const* values) {
+    if (d_->lite) return d_->LiteRow(values);
     PgCopy* c = d_->copy.get();
     if (!c) return d_->Refuse("No bulk copy is under way.");
     const size_t n = c->types.size();
@@ -165,7 +179,7 @@ bool Connection::CopyRow(const char* const* values) {
 }
 
 bool Connection::CopyEnd(int64_t* refusedRow) {
-    if (!d_->copy) return d_->Refuse("No bulk copy is under way.");
+    if (!d_->copy && !d_->lite) return d_->Refuse("No bulk copy is under way.");
     return d_->EndCopy(false, refusedRow);
 }
 

@@ -1015,6 +1015,13 @@ CmdState FrameWnd::ToolButtonState(int barId, int command) const {
     return st;
 }
 
+Rect FrameWnd::ChildAreaRect() const {
+    if (!f_->mdi || !f_->mdi->viewport()) return {};
+    const QWidget* v = f_->mdi->viewport();
+    const QPoint tl = v->mapToGlobal(QPoint(0, 0));
+    return Rect{tl.x(), tl.y(), tl.x() + v->width(), tl.y() + v->height()};
+}
+
 Rect FrameWnd::ToolButtonRect(int barId, int command) const {
     auto it = f_->bars.find(barId);
     if (it == f_->bars.end() || it->second.tb->isHidden()) return {};

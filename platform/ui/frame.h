@@ -239,6 +239,9 @@ public:
     // The screen rectangle of a shown tool-bar button (empty when it is not
     // shown), for a popup that opens below it.
     Rect ToolButtonRect(int barId, int command) const;
+    // The screen rectangle where the children show, inside the tool bars,
+    // the docking bars and the tab bar (empty before the frame is built).
+    Rect ChildAreaRect() const;
     // Shows a popup at a screen point after updating it; answers the chosen
     // command (0: none) and runs it on the route when run is set.
     int PopupMenu(const MenuItem& popup, int x, int y, bool run = true);

@@ -256,6 +256,11 @@ int VScrollBarWidth() {
     return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
 }
 
+int WheelScrollLines() {
+    EnsureApp();
+    return std::max(1, QApplication::wheelScrollLines());
+}
+
 void Beep() {
     EnsureApp();
     ++S().beeps;

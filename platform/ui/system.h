@@ -50,6 +50,10 @@ int BeepCount(); // beeps so far (tests)
 // The width of a vertical scroll bar, in pixels (the system metric).
 int VScrollBarWidth();
 
+// The lines one notch of the mouse wheel scrolls: the desktop's setting
+// (three unless the user changed it).
+int WheelScrollLines();
+
 // The modifier keys held down now: bits kAccCtrl 1, kAccShift 2, kAccAlt 4.
 // Tests put in what the keyboard would say (-1 goes back to the keyboard).
 uint8_t KeyModifiers();

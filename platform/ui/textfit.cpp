@@ -241,8 +241,17 @@ bool Overlaps(int a0, int a1, int b0, int b1) {
     return a0 < b1 && b0 < a1;
 }
 
-// A group box or frame, which holds other controls within its rectangle.
+// The kinds of control that hold others within their rectangles: group
+// boxes, frames and the panels drawn behind controls.
+bool HoldsOthers(CtlKind k) {
+    return k == CtlKind::GroupBox || k == CtlKind::Frame || k == CtlKind::Custom;
+}
+
+// A control of such a kind (or a window's own group box or frame): what it
+// holds grows and moves within it.
 bool IsContainer(const QWidget* o) {
+    if (auto* c = dynamic_cast<const Control*>(WndImpl::FromWidget(const_cast<QWidget*>(o))))
+        return HoldsOthers(c->Kind());
     return (qobject_cast<const QGroupBox*>(o) || qobject_cast<const QFrame*>(o)) &&
            !qobject_cast<const QLabel*>(o);
 }
@@ -535,10 +544,6 @@ std::vector<TextMisfit> FindTextMisfits(TopWnd& w) {
 namespace {
 
 // Controls that stand around others: group boxes, frames and panels.
-bool HoldsOthers(CtlKind k) {
-    return k == CtlKind::GroupBox || k == CtlKind::Frame || k == CtlKind::Custom;
-}
-
 std::string Place(const QRect& r) {
     return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) +
            "x" + std::to_string(r.height());

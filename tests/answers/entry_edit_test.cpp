@@ -391,9 +391,13 @@ TEST_F(EntryEditTest, TheWheelAndTheEditCommandsAndTheBoxsPlace) {
     At(1);
     for (int i = 0; i < 3; i++)
         ASSERT_TRUE(Box().Wheel(40));
-    EXPECT_EQ(spy->scrolls, V{pui::kSbLineUp}) << "three notches of 40 make one line";
+    // Three turns of 40 make one notch: the desktop's lines a notch.
+    const size_t lines = size_t(pui::WheelScrollLines());
+    EXPECT_EQ(spy->scrolls, V(lines, pui::kSbLineUp)) << "three turns of 40 make one notch";
     ASSERT_TRUE(Box().Wheel(-120));
-    EXPECT_EQ(spy->scrolls, (V{pui::kSbLineUp, pui::kSbLineDown}));
+    V both(lines, pui::kSbLineUp);
+    both.insert(both.end(), lines, pui::kSbLineDown);
+    EXPECT_EQ(spy->scrolls, both);
 
     ASSERT_TRUE(Box().Type("abcdef"));
     Box().SetSel(0, 3);

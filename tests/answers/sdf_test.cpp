@@ -174,11 +174,18 @@ TEST_F(SdfFile, DamagedSpotsAreSkippedAndTheFormsAroundThemRead) {
         const char* what;
         std::function<Bytes()> make;
         int damagedSpots;
+        bool cut; // the file ends inside a record
         std::vector<std::string> texts;
     } cases[] = {
         {"the last record cut short",
          [&] { return Bytes(good.begin(), good.end() - 5); },
          1,
+         true,
+         {"one", "two", "(none)"}},
+        {"the file cut inside the last record's head",
+         [&] { return Bytes(good.begin(), good.begin() + long(at[3]) + 10); },
+         1,
+         true,
          {"one", "two", "(none)"}},
         {"a record head with a length below 30",
          [&] {
@@ -187,6 +194,7 @@ TEST_F(SdfFile, DamagedSpotsAreSkippedAndTheFormsAroundThemRead) {
              return b;
          },
          1,
+         false,
          {"one", "(none)", "four"}},
     };
     for (const Case& c : cases) {
@@ -196,6 +204,7 @@ TEST_F(SdfFile, DamagedSpotsAreSkippedAndTheFormsAroundThemRead) {
             Reopen(type);
             EXPECT_EQ(TopError(), 0);
             EXPECT_EQ(damaged, c.damagedSpots);
+            EXPECT_EQ(file->cut, c.cut);
             for (int n = 1; n <= 3; ++n)
                 EXPECT_EQ(Text(n), c.texts[size_t(n - 1)]) << n << " " << type;
             EXPECT_EQ(TopError(), 0) << type;

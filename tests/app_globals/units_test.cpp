@@ -73,6 +73,37 @@ TEST_F(UnitsTest, FormatsTwips) {
     }
 }
 
+// Figures round half away from zero on the decimal they stand for, not on
+// their binary neighbour (printf gives "50.79", "0.12" and "60483.157" here).
+TEST_F(UnitsTest, FiguresRoundHalfAwayFromZeroAtTheirPlaces) {
+    struct Case {
+        double v;
+        int places;
+        const char* text;
+    };
+    const Case cases[] = {
+        {100.0 * 10159 / 20000, 2, "50.80"},
+        {10159.0 / 20000 * 100, 2, "50.80"},
+        {21.985, 2, "21.99"},
+        {60483.1576, 3, "60483.158"},
+        {0.125, 2, "0.13"},
+        {2.5, 0, "3"},
+        {-2.5, 0, "-3"},
+        {99.995, 2, "100.00"},
+        {0.005, 2, "0.01"},
+        {0.0049, 2, "0.00"},
+        {-0.004, 2, "0.00"},
+        {1e-20, 1, "0.0"},
+        {0, 0, "0"},
+        {2000, 0, "2000"},
+        {33.3333333, 1, "33.3"},
+        {1e20, 2, "100000000000000000000.00"},
+        {123456789012.3456, 3, "123456789012.346"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Intl_FixedText(c.v, c.places), c.text) << c.v << " at " << c.places;
+}
+
 TEST_F(UnitsTest, ParsesTwips) {
     struct Case {
         bool metric;

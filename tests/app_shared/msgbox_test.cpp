@@ -76,6 +76,34 @@ TEST_F(MsgBoxTest, HelpMakesFourButtonsSixPixelsApartAndKeepsTheBox) {
     pui::SetHelpHandler(nullptr);
 }
 
+// A message of every length the box takes, up to the longest allowed, shows
+// whole inside the box, above its button, and the button lies wholly inside
+// the box.
+TEST_F(MsgBoxTest, TheBoxGrowsWithItsText) {
+    const std::string words = "The answers of the survey could not be read from the file. ";
+    for (size_t length : {size_t(60), size_t(290), size_t(350), size_t(511)}) {
+        SCOPED_TRACE(length);
+        std::string text;
+        while (text.size() < length)
+            text += words;
+        text.resize(length);
+        Script s;
+        s.Dialog(5001, [](pui::TopWnd& w) {
+            pui::Dialog& d = *w.AsDialog();
+            const pui::Rect box = d.ClientRect(), label = d.Item(5012).GetRect(),
+                            ok = d.Item(pui::kIdOk).GetRect();
+            EXPECT_TRUE(label.left >= 0 && label.right <= box.right && label.bottom <= ok.top)
+                << label.bottom << " " << ok.top;
+            EXPECT_TRUE(ok.left >= 0 && ok.top >= 0 && ok.right <= box.right &&
+                        ok.bottom <= box.bottom)
+                << ok.bottom << " " << box.bottom;
+            d.Press(pui::kIdOk);
+        });
+        EXPECT_EQ(Dlg_MsgBox(&owner, 0, "%s", "Import", 0x30, text.c_str()), pui::kIdOk);
+        EXPECT_EQ(s.Last().text, text);
+    }
+}
+
 TEST_F(MsgBoxTest, RefusedRequestsShowNoBox) {
     Script s; // any box shown would be unscripted and fail the test
     std::string t512(512, 'a');

@@ -160,7 +160,7 @@ TEST_F(ImpSheetTest, ACommaFileImportsAsAWizardThenOpensAsASheet) {
     EXPECT_NE(std::string(e.log ? e.log : "").find("Log of"), std::string::npos);
     EXPECT_FALSE(Proj_IsChanged(0)) << "the project was saved";
     // The next import of the kind: a property sheet with OK and "Close",
-    // and closing with a named map asks to save it even unchanged.
+    // and closing on the named map as it was saved asks nothing.
     {
         Script s;
         s.OpenFile(csv).Dialog(CImpPriors::kTemplate, [](pui::TopWnd& w) {
@@ -174,9 +174,8 @@ TEST_F(ImpSheetTest, ACommaFileImportsAsAWizardThenOpensAsASheet) {
             EXPECT_EQ(w.Item(pui::kIdCancel).GetText(), "Close");
             EXPECT_TRUE(w.Press(pui::kIdCancel));
         });
-        s.MsgBox(pui::kIdNo);
         ImpSheet_Run(nullptr, IMP_KIND_DELIMITED, 0, 0, "Comma Delimited ASCII Import");
-        EXPECT_EQ(s.Last().text, "Do you want to save changes to Answers before closing?");
+        EXPECT_TRUE(Messages(s).empty());
     }
 }
 
@@ -893,15 +892,16 @@ TEST_F(ImpSheetTest, ARefusedFileNamesItsCause) {
         wide += (f > 1 ? "," : "") + std::to_string(f);
     wide += "\r\n";
     const std::string big = "a,b,c\r\n1,2,3\r\n4," + std::string(5 * 1024 * 1024, 'x') + ",6\r\n";
+    // The cause stands in place of the result code's general reason.
     const struct {
         std::string name, bytes, part, cause;
     } cases[] = {
         {"wide.csv", wide + wide, "Incorrect revision or file type, or damaged file",
          "The file has 10000 fields in a record; an import takes at most 2000 fields."},
-        {"long.csv", big, "Delimited field or fixed column count inconsistent near record number 3",
+        {"long.csv", big, "Delimited field or fixed column count inconsistent",
          "Field 2 of record 3 is longer than the 10000 characters a field may hold."},
         {"ragged.csv", "a,b,c\r\n1,2,3\r\n4,5\r\n",
-         "Delimited field or fixed column count inconsistent near record number 3",
+         "Delimited field or fixed column count inconsistent",
          "Record 3 has another number of fields than the records before it."},
     };
     for (const auto& c : cases) {
@@ -910,7 +910,11 @@ TEST_F(ImpSheetTest, ARefusedFileNamesItsCause) {
         ImpSheet_Run(nullptr, IMP_KIND_DELIMITED, 0, 0, "Comma Delimited ASCII Import");
         const std::vector<std::string> shown = Messages(s);
         ASSERT_EQ(shown.size(), 1u) << c.name;
-        EXPECT_NE(shown[0].find(c.part + "\r\n\r\n" + c.cause), std::string::npos) << shown[0];
+        EXPECT_NE(shown[0].find("\r\n\n" + c.cause +
+                                "\r\n\r\nNothing was imported; the project is as it was."),
+                  std::string::npos)
+            << shown[0];
+        EXPECT_EQ(shown[0].find(c.part), std::string::npos) << shown[0];
         EXPECT_EQ(rptutil::U()->ErrStat_HowMany(), 0) << c.name;
     }
 }

@@ -107,7 +107,7 @@ TEST_F(ExpJobTest, CommaDelimitedRecordsWithTheNamesRecordAndBlanks) {
     job->flags |= EXP_JOB_NAMES;
     ASSERT_EQ(Run(job), 0);
     EXPECT_EQ(ReadText(out), "FNUM,Q01,Q02,Q03,Q03O,Q04,Q05,Q06, \r\n"
-                             "1,4,\"say \"\"hi\"\", ok\",1; 3; ot,blue,12.5,3/4/2026 ,2, \r\n"
+                             "1,4,\"say \"\"hi\"\", ok\",1; 3; ot,blue,12.5,3/4/2026,2, \r\n"
                              "2,na,\"line one\r\nline two\", , , , , , \r\n"
                              "3,1,abcdefgh caf\xE9,2, ,-3.0, ,1, \r\n");
     const std::string log = Log(job);
@@ -156,7 +156,7 @@ TEST_F(ExpJobTest, OptionsChangeQuotingLengthsDelimitersAndBoxes) {
          -1,
          {{1, 0}, {2, 0}, {3, 0}, {3, 1}, {4, 0}, {5, 0}},
          "\"Q01\",\"Q02\",\"Q03\",\"Q03O\",\"Q04\",\"Q05\"\r\n"
-         "4,\"say \"\"hi\"\", ok\",1; 3; ot,\"blue\",12.5,\"3/4/2026 \"\r\n"
+         "4,\"say \"\"hi\"\", ok\",1; 3; ot,\"blue\",12.5,\"3/4/2026\"\r\n"
          "na,\"line one\r\nline two\",,\"\",,\"\"\r\n"
          "1,\"abcdefgh caf\xE9\",2,\"\",-3.0,\"\"\r\n"},
         {"labels are quoted with quote-all",

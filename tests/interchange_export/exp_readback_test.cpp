@@ -72,7 +72,7 @@ protected:
         const char* rating[] = {"4", "na", "1"};
         const char* boxes[] = {"1; 3; ot", "", "2"};
         const char* number[] = {"12.5", "", "-3.0"};
-        const char* date[] = {"3/4/2026 ", "", ""};
+        const char* date[] = {"3/4/2026", "", ""};
         const char* rank[] = {"2", "", "1"};
         for (size_t i = 0; i < forms.size(); ++i)
             t.push_back({std::to_string(i + 1), rating[i], forms[i].written, boxes[i],

@@ -207,7 +207,8 @@ TEST_F(ImpIndexTest, ADatabaseFileOpenedByTheSheetIsIndexed) {
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->fieldCount, 2);
     EXPECT_EQ(Sample(r, 1), "1 [age=integer]: 31");
-    EXPECT_STREQ(r->shortName, "answers.db");
+    // The file's name and the table, within the twelve characters.
+    EXPECT_STREQ(r->shortName, "answers.db:t");
 }
 
 } // namespace

@@ -96,6 +96,31 @@ TEST_P(DbTest, ReadsForwardBetweenOtherStatements) {
     EXPECT_FALSE(t->Seek(0));
 }
 
+// Rows come in the order of the column named, whatever its case, when the
+// table has it; else as the table gives them.
+TEST_P(DbTest, ReadsInTheOrderOfAColumnNamed) {
+    Fresh("zq_order", "s VARCHAR(10), FNum INTEGER");
+    for (const char* n : {"3", "1", "2"})
+        Sql("INSERT INTO zq_order (s, FNum) VALUES (?, ?)",
+            {{(std::string("r") + n).c_str(), pdb::kAdVarWChar}, {n, pdb::kAdInteger}});
+    const struct {
+        const char* order;
+        int column;
+        std::vector<std::string> rows;
+    } cases[] = {{"FNUM", 1, {"r1", "r2", "r3"}}, {"other", -1, {"r3", "r1", "r2"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.order);
+        pdb::Table* t = conn.OpenTable("zq_order", c.order);
+        ASSERT_NE(t, nullptr) << conn.Error();
+        EXPECT_EQ(t->OrderColumn(), c.column);
+        std::vector<std::string> rows;
+        Value v;
+        for (int64_t r = 1; r <= t->RowCount() && t->Seek(r) && t->Get(0, v); ++r)
+            rows.push_back(v.text);
+        EXPECT_EQ(rows, c.rows);
+    }
+}
+
 // Parameter texts arrive as the values they denote for their column, and
 // read back as the kind of their column whatever the driver stores.
 TEST_P(DbTest, TextsStoredAsTheirColumnsValues) {

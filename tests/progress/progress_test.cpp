@@ -402,7 +402,7 @@ TEST_F(ProgressScenario, AReportOverThePageLimitAtTheOpenLeavesTheProjectOpen) {
 
 // The layout of a Report On step chosen in the step window runs behind the
 // formatting dialog and stops at its Cancel; the report then waits also
-// when the next step is chosen, and is laid out, at the step chosen, when
+// when another step is chosen, and is laid out, at the step chosen, when
 // the user comes back to it.
 TEST_F(ProgressScenario, ACancelledStepLayoutWaitsWhenTheStepChanges) {
     BusyWatch watch(kShowAfterMs);
@@ -433,26 +433,28 @@ TEST_F(ProgressScenario, ACancelledStepLayoutWaitsWhenTheStepChanges) {
         Choose(kReportOn);
         Idle();
     }
-    // Back to it: its steps are known, none is shown yet.
+    // Back to it: its steps are known, and it shows the first.
     ComeBackTo(2);
     const REPORT_ON* r = RptOn_OfDocument(d);
     ASSERT_TRUE(r && RptOn_HasSettings(r));
     ASSERT_EQ(r->stepCount, 2);
+    EXPECT_EQ(r->curStep, 1);
+    EXPECT_FALSE(ReportNeedsLayout(2));
     auto* step = dynamic_cast<pui::Dialog*>(static_cast<CZQView*>(d->viewWnd)->StepWindow());
     ASSERT_NE(step, nullptr);
-    // The first step chosen: its layout shows the dialog, cancelled.
+    // The second step chosen: its layout shows the dialog, cancelled.
     CancelNextLayout(watch, cancelled);
     EXPECT_TRUE(step->Item(CRptOnStep::kNext).Click());
     Idle();
     ASSERT_TRUE(cancelled) << "the step's layout showed no dialog";
-    EXPECT_EQ(r->curStep, 1);
+    EXPECT_EQ(r->curStep, 2);
     EXPECT_TRUE(ReportNeedsLayout(2));
     EXPECT_EQ(Util_PendingErr(), 0);
-    // The next step: the report waits.
+    // The step before: the report waits.
     const size_t runs = watch.Runs().size();
-    EXPECT_TRUE(step->Item(CRptOnStep::kNext).Click());
+    EXPECT_TRUE(step->Item(CRptOnStep::kPrev).Click());
     Idle();
-    EXPECT_EQ(r->curStep, 2);
+    EXPECT_EQ(r->curStep, 1);
     EXPECT_TRUE(ReportNeedsLayout(2)) << "the cancelled report was laid out at the step change";
     EXPECT_EQ(watch.Runs().size(), runs);
     EXPECT_EQ(Util_PendingErr(), 0);
@@ -460,7 +462,7 @@ TEST_F(ProgressScenario, ACancelledStepLayoutWaitsWhenTheStepChanges) {
     watch.onPump = nullptr;
     ComeBackTo(2);
     EXPECT_FALSE(ReportNeedsLayout(2));
-    EXPECT_EQ(r->curStep, 2);
+    EXPECT_EQ(r->curStep, 1);
     EXPECT_EQ(Util_PendingErr(), 0);
 }
 
@@ -494,11 +496,15 @@ TEST_F(ProgressScenario, ACancelledImportLeavesTheProjectAsItWas) {
     };
     {
         // The sheet opens on the map the first import saved: OK imports.
+        // The cancel is said, with what became of the project.
         Script s;
         s.OpenFile(WriteFile("more.csv", ReadText(root + "/docs/answers.csv")))
-            .Sheet([](pui::PropertySheet& w) { EXPECT_TRUE(w.Press(pui::kIdOk)); });
+            .Sheet([](pui::PropertySheet& w) { EXPECT_TRUE(w.Press(pui::kIdOk)); })
+            .MsgBox(pui::kIdOk);
         Choose(kImportComma);
         Idle();
+        EXPECT_EQ(s.Last().text, "The import was cancelled.  No forms were added and the project "
+                                 "is as it was.");
     }
     ASSERT_TRUE(cancelled) << "no pump while the import was saved; stages: "
                            << testing::PrintToString(stages);

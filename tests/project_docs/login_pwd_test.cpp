@@ -7,6 +7,7 @@
 #include "../tiles/txsty_fixture.h"
 #include "platform/base/codec.h"
 #include "project/logins.h"
+#include "project/sites.h"
 #include "project/websettings.h"
 #include "questionnaire/qst_file.h"
 #include "questionnaire/qst_store.h"
@@ -119,17 +120,30 @@ TEST_F(LoginPwdTest, SettingsTravelInThePasswordRecordForm) {
     ASSERT_EQ(pbase::LoadU16(&out.out[at]), 96);
     EXPECT_EQ(pbase::LoadU32(&out.out[at + 2 + 4]), uint32_t(PWD_ACTIVE | PWD_NO_CASE));
     EXPECT_EQ(out.out[at + 2 + 76], ',');
-    EXPECT_EQ(pbase::LoadU32(&out.out[at + 98]), 8u); // the heap block of the text
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&out.out[at + 102])), "BCFGHJK");
+    // The heap block of the text: a report login's typed password goes out
+    // protected, as a site's administrative password does.
+    const uint32_t size = pbase::LoadU32(&out.out[at + 98]);
+    const std::string stored(reinterpret_cast<const char*>(&out.out[at + 102]));
+    EXPECT_EQ(size, stored.size() + 1);
+    EXPECT_EQ(stored.rfind("ZQ$1 ", 0), 0u) << stored;
+    std::string open;
+    ASSERT_TRUE(Site_OpenPassword(stored.c_str(), &open));
+    EXPECT_EQ(open, "BCFGHJK");
+    EXPECT_EQ(Login_PwdText(l), "BCFGHJK");
 
     LOGIN_REC* back = nullptr;
     MemIO in(5001, out.out);
     ASSERT_EQ(Login_Read(in, &back, nullptr), 0);
-    EXPECT_STREQ(Login_GetPwdValue(back), "BCFGHJK");
+    EXPECT_EQ(std::string(Login_GetPwdValue(back)), stored);
+    EXPECT_EQ(Login_PwdText(back), "BCFGHJK");
     LOGIN_REC* copy = nullptr;
     ASSERT_EQ(Login_Copy(back, &copy), 0);
     EXPECT_NE(PtrOf(copy->pwd), PtrOf(back->pwd));
-    EXPECT_STREQ(Login_GetPwdValue(copy), "BCFGHJK");
+    EXPECT_EQ(Login_PwdText(copy), "BCFGHJK");
+    // Written again, a password read protected keeps its bytes.
+    MemIO again(5001);
+    ASSERT_EQ(Login_Write(back, again, nullptr), 0);
+    EXPECT_EQ(again.out, out.out);
     Login_Free(&copy);
     Login_Free(&back);
 }

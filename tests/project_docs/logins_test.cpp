@@ -8,6 +8,7 @@
 #include "../tiles/txsty_fixture.h"
 #include "platform/base/codec.h"
 #include "project/logins.h"
+#include "project/sites.h"
 #include "questionnaire/qst_pwd.h"
 #include "util/packedstr.h"
 
@@ -118,7 +119,9 @@ TEST_F(LoginsTest, Old148ByteRecords) {
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->question, 0x1111);
     EXPECT_EQ(p->separator, 0x11);
-    EXPECT_STREQ(Login_GetPwdValue(l), "abc");
+    // An older file's clear password reads as typed and is held protected.
+    EXPECT_EQ(Login_PwdText(l), "abc");
+    EXPECT_TRUE(Site_IsProtected(Login_GetPwdValue(l)));
     Login_Free(&l);
 
     MemIO respondent(3006, Old148(LOGIN_RESPONDENT, false));

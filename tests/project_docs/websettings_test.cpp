@@ -10,6 +10,7 @@
 #include "platform/base/codec.h"
 #include "project/docsettings.h"
 #include "project/websettings.h"
+#include "project/sites.h"
 #include "util/packedstr.h"
 
 namespace {
@@ -71,8 +72,10 @@ TEST_F(WebSettingsTest, NewRecordDefaultsAndLayout) {
     EXPECT_TRUE(l->flags & LOGIN_SHOW_CODE);
     EXPECT_STREQ(PtrOf(l->name), "reports");
     EXPECT_STREQ(PACKEDSTR::GetStr(l->texts, 1), "Enter password (all letters)");
-    const char* pwd = Login_GetPwdValue(l);
-    ASSERT_NE(pwd, nullptr);
+    // The password is held protected; it opens to the 5 letters.
+    EXPECT_TRUE(Site_IsProtected(Login_GetPwdValue(l)));
+    const std::string typed = Login_PwdText(l);
+    const char* pwd = typed.c_str();
     ASSERT_EQ(std::strlen(pwd), 5u);
     for (const char* p = pwd; *p; p++)
         EXPECT_NE(std::strchr("BCFGHJKMNPRSTVWXYZ", *p), nullptr) << *p;
@@ -167,6 +170,45 @@ TEST_F(WebSettingsTest, SinglePageSurveyWritesOnlyTheFirstSteps) {
     EXPECT_NE(PtrOf(r->header), nullptr);
     EXPECT_NE(PtrOf(r->footer), nullptr);
     EXPECT_EQ(Web_SurveyMode(r), WEB_MODE_PERL);
+}
+
+// The 3.0 site's administrator password (notice 12) is stored protected as a
+// server site's is; an older file's clear one opens, is held protected and
+// is saved protected.
+TEST_F(WebSettingsTest, TheAdministratorPasswordIsStoredProtected) {
+    ASSERT_EQ(Web_NewSettings(&w), 0);
+    Web_SetSurveyMode(w, WEB_MODE_PERL);
+    const std::string typed = "Adm1nPw8";
+    DOCSET_VIA(w->notices, ReplaceStrIdxPS(&via_, typed.c_str(), 12));
+    MemIO out(5001);
+    ASSERT_EQ(Web_WriteSettings(w, out, nullptr), 0);
+    const std::string bytes(out.out.begin(), out.out.end());
+    EXPECT_EQ(bytes.find(typed), std::string::npos);
+    const size_t at = bytes.find("ZQ$1 ");
+    ASSERT_NE(at, std::string::npos);
+    std::string open;
+    ASSERT_TRUE(Site_OpenPassword(bytes.c_str() + at, &open));
+    EXPECT_EQ(open, typed);
+
+    // The same bytes as an older file wrote them: the password clear, in
+    // the place and length of the protected text.
+    const std::string clear(std::strlen(bytes.c_str() + at), 'k');
+    std::vector<uint8_t> older = out.out;
+    std::memcpy(older.data() + at, clear.data(), clear.size());
+    MemIO in(5001, older);
+    ASSERT_EQ(Web_ReadSettings(&r, in, nullptr, nullptr), 0);
+    const char* held = PACKEDSTR::GetStr(r->notices, 12);
+    ASSERT_NE(held, nullptr);
+    EXPECT_TRUE(Site_IsProtected(held));
+    ASSERT_TRUE(Site_OpenPassword(held, &open));
+    EXPECT_EQ(open, clear);
+    MemIO again(5001);
+    ASSERT_EQ(Web_WriteSettings(r, again, nullptr), 0);
+    EXPECT_EQ(std::string(again.out.begin(), again.out.end()).find(clear), std::string::npos);
+    // Saved twice, it keeps its bytes.
+    MemIO twice(5001);
+    ASSERT_EQ(Web_WriteSettings(r, twice, nullptr), 0);
+    EXPECT_EQ(twice.out, again.out);
 }
 
 TEST_F(WebSettingsTest, RecordSizesByRevision) {

@@ -371,12 +371,15 @@ TEST_F(Convert20Test, DamagedFilesGiveTheirCodes) {
         const char* reason;
     } cases[] = {
         {"54-byte questionnaire entry",
-         [&](Bytes& b) { pbase::StoreI16(&*(firstQstTile(b) + 10), 54); }, "Error number 112"},
+         [&](Bytes& b) { pbase::StoreI16(&*(firstQstTile(b) + 10), 54); },
+         "Damaged in the file: its documents and their tiles. It was not read, and the file is as "
+         "it was.\r\nError number 112"},
         {"wrong list type", [&](Bytes& b) { *(firstQstTile(b) + 4) = 2; }, "Error number 112"},
-        {"scale count", [&](Bytes& b) { b[at(p20::H_SCALES) + 3] = 0x7F; }, "Error number 110"},
+        {"scale count", [&](Bytes& b) { b[at(p20::H_SCALES) + 3] = 0x7F; },
+         "its answer scales. It was not read, and the file is as it was.\r\nError number 110"},
         {"graphics checksum", [&](Bytes& b) { b[at(p20::H_SCALES) - 1] ^= 1; }, "Error number 109"},
         {"preference block", [&](Bytes& b) { b[at(p20::H_PREFBITS) + 8] = 9; }, "Error number 113"},
-        {"header checksum", [](Bytes& b) { b.back() ^= 1; }, "Error number 130"},
+        {"header checksum", [](Bytes& b) { b.back() ^= 1; }, "its header record. It was not read"},
         {"cut short", [&](Bytes& b) { b.resize(at(p20::H_FIGURES)); }, "end-of-file"},
     };
     for (const auto& c : cases) {

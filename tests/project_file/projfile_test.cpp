@@ -448,7 +448,11 @@ TEST_F(ProjFileTest, FileErrorTexts) {
     Proj_FormatFileError("saving", "/x/a.zq5", 7, 0, text, sizeof text);
     EXPECT_STREQ(text, "Error in saving on file\r\n/x/a.zq5\r\n\nDisk is full");
     Proj_FormatFileError("open", "/x/a.zq5", 112, 0, text, sizeof text);
-    EXPECT_STREQ(text, "Error in open on file\r\n/x/a.zq5\r\n\nError number 112");
+    EXPECT_STREQ(text, "Error in open on file\r\n/x/a.zq5\r\n\nDamaged in the file: its documents "
+                       "and their tiles. It was not read, and the file is as it was.\r\nError "
+                       "number 112");
+    Proj_FormatFileError("open", "/x/a.zq5", 114, 0, text, sizeof text);
+    EXPECT_STREQ(text, "Error in open on file\r\n/x/a.zq5\r\n\nError number 114");
     Proj_FormatFileError("open", "/x/a.zq5", 23, 12, text, sizeof text);
     EXPECT_STREQ(text, "Error in open on file\r\n/x/a.zq5\r\n\nZentriq or Collect file Form ID "
                        "invalid, missing or duplicated. Contact Technical Support. near record "

@@ -4,7 +4,11 @@
 // path kept with the project, and a failing write.
 #include "../answers/ans_fixture.h"
 #include "platform/ui/testing/script.h"
+#include "project/docaccess.h"
+#include "project/docsettings.h"
+#include "project/logins.h"
 #include "project/projhist.h"
+#include "project/websettings.h"
 #include "publish_ui/twtpl.h"
 #include "util/arrays.h"
 
@@ -207,6 +211,27 @@ TEST_F(TwPubTest, FailedWriteIsEnteredAsIncomplete) {
     EXPECT_NE(resultsLog.find("****** Publishing incomplete due to error."), std::string::npos);
     EXPECT_FALSE(pbase::FileExists(Path("keys.sdt")));
     EXPECT_FALSE(lockShown);
+}
+
+// Typewell reads no web survey logins: the template of a web survey holds
+// the report login's password only in the form the project keeps it,
+// protected, never as typed.
+TEST_F(TwPubTest, TheTemplateHoldsNoReportLoginPassword) {
+    DOCUMENT* q = Proj_GetDoc(Docs(), Docs()->curQstnr);
+    ASSERT_NE(q, nullptr);
+    ASSERT_EQ(Doc_NewWebSettings(q), 0);
+    const LOGIN_REC* l = Doc_WebSettings(q)->rptLogins[0];
+    ASSERT_NE(l, nullptr);
+    const std::string typed = Login_PwdText(l);
+    ASSERT_EQ(typed.size(), 5u);
+    ASSERT_EQ(Proj_SetTwTemplatePath(Docs(), Path("keys.sdt").c_str()), 0);
+    VSTR log{};
+    log.Initialize(0);
+    EXPECT_EQ(Pub_WriteTypewellTemplate(Docs(), &log), 0);
+    log.DeAlloc();
+    std::string bytes;
+    ASSERT_TRUE(pbase::ReadFileText(Path("keys.sdt"), bytes));
+    EXPECT_EQ(bytes.find(typed), std::string::npos);
 }
 
 TEST_F(TwPubTest, WriteRefusesWithoutListOrPath) {

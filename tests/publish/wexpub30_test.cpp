@@ -8,6 +8,7 @@
 
 #include "../webgen/web30_fixture.h"
 #include "platform/ui/testing/script.h"
+#include "project/sites.h"
 #include "publish_ui/wexpub30.h"
 
 namespace {
@@ -102,7 +103,9 @@ TEST_F(WexPub30, FirstPublishIsAWizardThenTabs) {
     EXPECT_TRUE(fs::exists(pub + "content/svy_1.htm"));
     EXPECT_TRUE(web->flagsA & kPublished);
     EXPECT_TRUE(web->flagsA & WEXPUB30_A_TESTS_STORED);
-    EXPECT_EQ(Entry(12), "Adm1nPw8");
+    // The administrator password is kept protected, as a site's is.
+    EXPECT_TRUE(Site_IsProtected(Entry(12).c_str()));
+    EXPECT_EQ(Web30_AdminPassword(web), "Adm1nPw8");
     EXPECT_EQ(Entry(3), "surveys/acme");
     EXPECT_EQ(Entry(6), "Bad password");
     ASSERT_TRUE(store->pwd && (store->pwd->flags & PWD_ACTIVE));

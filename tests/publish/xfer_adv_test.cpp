@@ -176,9 +176,10 @@ TEST_F(XferAdv, ServerPageLogLockAndClock) {
     const auto boxes = Boxes(s);
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0], "Wexform: No web connection or site not responding");
+    // The base name is checked by the site dialog's rule, with its message.
     EXPECT_EQ(boxes[1],
-              "Wexform: Definition for this server is not usable for upload: File Base Name is "
-              "missing");
+              "Wexform: Definition for this server is not usable for upload: Base file name is "
+              "empty.");
 }
 
 TEST_F(XferAdv, LocalPublishSetChecks) {

@@ -159,7 +159,7 @@ TEST_F(PieTest, SliceLabelTextShowsCountAndPercentAsTheFigureAsks) {
         {1, 0, 0, 0, 0, "Yes"},
         {1, 1, 0, 1, 0, "Yes\r\n12.5"},
         {1, 0, 1, 0, 2, "Yes\r\n41.67%"},
-        {1, 1, 1, 0, 1, "Yes\r\n12, 41.7%"},
+        {1, 1, 1, 0, 1, "Yes\r\n13, 41.7%"}, // a half rounds away from zero
     };
     for (const Case& c : cases) {
         Fig_SetChartBits0(t, c.labels);

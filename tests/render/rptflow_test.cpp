@@ -297,11 +297,14 @@ TEST_F(RptFlowTest, AQuestionEditSuspendsTheReportUntilTheSave) {
     EXPECT_EQ(Pending(), 0);
 }
 
-TEST_F(RptFlowTest, AReportWithStepsWaitsForAStepToBeShown) {
+// Settings just applied (no step shown yet): the driver lays out the first
+// step, which the report then shows; nothing is left to lay out.
+TEST_F(RptFlowTest, AReportWithStepsLaysOutItsFirstStep) {
     Install();
     LoadForms(std::vector<TallyForm>(4));
     REPORT_ON* r = ReportOn();
     r->filter = int16_t(AddSel("Q6 = 1"));
+    r->curStep = -1;
     Fig(1);
     Fig(1);
     Mark(1);
@@ -310,20 +313,14 @@ TEST_F(RptFlowTest, AReportWithStepsWaitsForAStepToBeShown) {
     Proj_ClearChanged();
     Fmt_FormatDocs(Docs(), nullptr, 0, 0);
     ASSERT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
-    EXPECT_FALSE(LaidOut(1)) << "no pages of figures from the driver";
-    EXPECT_FALSE(LaidOut(2));
-    EXPECT_EQ(Pending(), 0);
-    EXPECT_LT(r->curStep, 1) << "still no step shown";
-    // Nothing to do until a step is shown.
-    DOC_BITSET bits{};
-    EXPECT_FALSE(Fmt_MarkDocsToFormat(Docs(), &bits, 0, 0));
-
-    ASSERT_TRUE(Fmt_ShowReportStep(Doc(rpt), 1));
-    ASSERT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
     EXPECT_TRUE(LaidOut(1));
     EXPECT_TRUE(LaidOut(2));
     EXPECT_EQ(L(1).stepKey, 1);
     EXPECT_EQ(r->curStep, 1);
+    EXPECT_EQ(Pending(), 0);
+    DOC_BITSET bits{};
+    EXPECT_FALSE(Fmt_MarkDocsToFormat(Docs(), &bits, 0, 0));
+    EXPECT_TRUE(Rpt_ListIsTabulated(Doc(rpt)->body));
 }
 
 TEST_F(RptFlowTest, AShownStepLeavesNothingOfItsProjectWithTheNext) {

@@ -12,6 +12,7 @@
 #include "app/docwnd.h"
 #include "app/ui_system.h"
 #include "app/textpal.h"
+#include "platform/ui/system.h"
 #include "platform/ui/testing/script.h"
 #include "project/pagearr.h"
 #include "project/projchange.h"
@@ -135,13 +136,16 @@ TEST_F(ViewTest, PageDownAndTheWheelScroll) {
     EXPECT_EQ(d->yScroll, top + d->scrollPageStep[1]);
     EXPECT_EQ(v.GetScrollPos(1), d->yScroll - d->scrollMin[1]);
     const int paged = d->yScroll;
-    // Two halves of a notch make one line up; a quarter turn back two down.
+    // Two halves of a notch make one notch up, the desktop's lines (three
+    // unless set otherwise); two notches back, twice as many down.
+    const int lines = pui::WheelScrollLines();
+    EXPECT_EQ(lines, 3);
     v.UserWheel(60);
     EXPECT_EQ(d->yScroll, paged);
     v.UserWheel(60);
-    EXPECT_EQ(d->yScroll, paged - 1);
+    EXPECT_EQ(d->yScroll, paged - lines);
     v.UserWheel(-240);
-    EXPECT_EQ(d->yScroll, paged + 1);
+    EXPECT_EQ(d->yScroll, paged + lines);
     v.UserKey(pui::kKeyHome);
     EXPECT_EQ(d->yScroll, d->scrollMin[1]);
 }

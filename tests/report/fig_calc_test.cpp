@@ -34,7 +34,7 @@ struct Column {
     int item, part1Col, part2Row;
     uint16_t part1Pos, part2Pos, flags;
     std::string label, legend;
-    float count, percent;
+    double count, percent;
 };
 
 class FigCalcTest : public TallyTest {
@@ -169,7 +169,7 @@ TEST_F(FigCalcTest, CrosstabColumnsAgreeWithTheScript) {
         EXPECT_EQ(Tally_FindHeadSlot(calc, 0, 1, 0), 1);
         EXPECT_EQ(calc->headRemaining[1], 5 - c);
         EXPECT_EQ(calc->headSpans[1], 4);
-        float count = 0, pct = 0;
+        double count = 0, pct = 0;
         ASSERT_EQ(Tally_GetCellValue(calc, 2, &count, &pct), 0);
         const std::string n = std::to_string(c);
         EXPECT_FLOAT_EQ(count, float(want.at("fig.cell." + n))) << c;
@@ -439,11 +439,12 @@ TEST_F(FigCalcTest, CellTexts) {
         EXPECT_STREQ(cnt, k.count);
         EXPECT_STREQ(joined, k.joined);
     }
-    // Without parentheses, and with only the joined text asked for.
+    // Without parentheses, and with only the joined text asked for: 12.5%
+    // without decimals, a half rounded away from zero.
     char joined[40];
     ASSERT_EQ(Tally_SeekFigColumn(calc, 1), 0);
     EXPECT_EQ(Tally_FmtCellPctCount(calc, 0, nullptr, 0, nullptr, joined, 0), 0);
-    EXPECT_STREQ(joined, "12%, 3");
+    EXPECT_STREQ(joined, "13%, 3");
     Tally_FreeFigCalc(&calc);
     Tile_ClearRef(&tile, 1);
     EXPECT_EQ(projutil::TopErr(&mu), 0);

@@ -376,13 +376,14 @@ TEST_F(RptOnDlgTest, StepWindowRefresh) {
     // "<" shows the step before.
     w->Press(CRptOnStep::kPrev);
     EXPECT_EQ(r->curStep, 6);
-    // Just applied, the report shows no step yet: ">" shows the first.
+    // Just applied, before its layout: the report is to show its first
+    // step, and ">" shows the second.
     r->curStep = -1;
     w->SendMessage(FMT_MSG_REPORT_WND, 0, intptr_t(report));
-    EXPECT_EQ(w->Item(CRptOnStep::kStepList).GetCurSel(), -1);
+    EXPECT_EQ(w->Item(CRptOnStep::kStepList).GetCurSel(), 0);
     EXPECT_FALSE(w->Item(CRptOnStep::kPrev).IsEnabled());
     w->Press(CRptOnStep::kNext);
-    EXPECT_EQ(r->curStep, 1);
+    EXPECT_EQ(r->curStep, 2);
 
     // One step: no stepping controls, and printing asks nothing.
     r->stepCount = 1;

@@ -50,13 +50,13 @@ void TallyTest::PutStatFigures(std::map<std::string, double>& got) {
     TALLY_ENTRY* e = Entry(Key(1));
     ASSERT_NE(e, nullptr);
     for (int r = 1; r <= 6; ++r) {
-        float c = 0, p = 0;
+        double c = 0, p = 0;
         EXPECT_EQ(Tally_GetRowPct(e, r, 0, 0, 0, &c, &p), 0);
         got["stat.rating.pct." + std::to_string(r)] = p;
         Tally_GetRowPct(e, r, 0, 0, 1, &c, &p);
         got["stat.rating.tpct." + std::to_string(r)] = p;
     }
-    float c = 0, p = 0;
+    double c = 0, p = 0;
     Tally_GetRowPct(e, 0xFFFF, 0, 0, 0, &c, &p);
     got["stat.rating.noanswer"] = c;
     got["stat.rating.top2"] = Tally_GetStat(e, TS_TOP_BOX, 0x02, 0, 0);
@@ -212,7 +212,7 @@ TEST_F(TallyTest, CellStatisticsAndPercents) {
     HandEntry h({50, 30, 20}, 120);
     EXPECT_FLOAT_EQ(Tally_GetStat(&h.e, TS_FREQ_ERR68, 0, 0, 0), 5);
     EXPECT_FLOAT_EQ(Tally_GetStat(&h.e, TS_FREQ_ERR, 0, 0, 0), 10);
-    float c = 0, p = 0;
+    double c = 0, p = 0;
     EXPECT_EQ(Tally_GetRowPct(&h.e, 0xFFFF, 0, 0, 0, &c, &p), 0);
     EXPECT_EQ(c, 20);
     // An empty cell: no percents and no frequency errors.

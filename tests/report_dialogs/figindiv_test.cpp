@@ -80,8 +80,7 @@ TEST_F(FigIndivTest, TheGridListsEveryColumnAndTheTickedRowsBecomeTheItems) {
         Tick(s, 3, true);
         Tick(s, 10, true);
         LeaveAndReturn(s);
-        EXPECT_EQ(Items(s.Work()),
-                  (std::vector<std::pair<int, int>>{{0, 0}, {2, 0}, {0, 4}}));
+        EXPECT_EQ(Items(s.Work()), (std::vector<std::pair<int, int>>{{0, 0}, {2, 0}, {0, 4}}));
         EXPECT_EQ(Shown(s), (std::vector<std::string>{"Form Number", "Q2: Q2", "Form Unique ID"}));
         p.Press(P::kShowAll);
         EXPECT_EQ(Shown(s).size(), 10u);
@@ -127,9 +126,9 @@ TEST_F(FigIndivTest, SortKeysCloseUpAndShowAgain) {
         p.Press(P::kSortDown[1]);
         LeaveAndReturn(s);
         const TILE_REF* t = s.WorkTile();
-        EXPECT_EQ(std::vector<int>({Fig_GetK12Value(t, 1), Fig_GetK12Value(t, 2),
-                                    Fig_GetK12Value(t, 3)}),
-                  std::vector<int>({3, 0, 0}));
+        EXPECT_EQ(
+            std::vector<int>({Fig_GetK12Value(t, 1), Fig_GetK12Value(t, 2), Fig_GetK12Value(t, 3)}),
+            std::vector<int>({3, 0, 0}));
         EXPECT_EQ(Fig_GetK12OptBit(t, 1), 1);
         EXPECT_EQ(p.Item(P::kSortCombo[0]).GetItemData(p.Item(P::kSortCombo[0]).GetCurSel()), 3);
         EXPECT_EQ(p.IsItemChecked(P::kSortDown[0]), 1);
@@ -145,6 +144,11 @@ TEST_F(FigIndivTest, ARangeMustLieWithinTheFormsAndAnEmptyFilterIsAllForms) {
         // An end of 0 shows as the number of forms.
         EXPECT_EQ(p.Item(P::kFrom).GetText(), "1");
         EXPECT_EQ(p.Item(P::kTo).GetText(), "20");
+        // The first form number takes the focus, its text selected, so that
+        // what the user types next replaces it.
+        int a = -1, b = -1;
+        p.Item(P::kFrom).GetSel(a, b);
+        EXPECT_EQ(std::make_pair(a, b), std::make_pair(0, 1));
         struct CASE {
             const char *from, *to;
             bool ok;
@@ -174,9 +178,9 @@ TEST_F(FigIndivTest, ARangeMustLieWithinTheFormsAndAnEmptyFilterIsAllForms) {
     EXPECT_TRUE(Frame()->RunCommand(kDataTableCommand));
     const std::string to = "The To form number is less than the From or more than the number of "
                            "forms";
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{
-                           to, "The From form number is less than 1 or more than the number of forms",
-                           to}));
+    EXPECT_EQ(Boxes(),
+              (std::vector<std::string>{
+                  to, "The From form number is less than 1 or more than the number of forms", to}));
 }
 
 TEST_F(FigIndivTest, ManyFormsTimesColumnsAskBeforeTheChoiceIsKept) {

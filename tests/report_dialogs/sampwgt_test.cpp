@@ -102,6 +102,30 @@ TEST_F(SampWgtTest, TargetsAgainstTheSamplesGiveWeightsAndAreHandedOver) {
               pui::kIdCancel);
 }
 
+// Enter in a target or weight cell takes its value and moves down to the
+// next row of the column, as down a list; the dialog stays open.
+TEST_F(SampWgtTest, EnterInACellTakesItAndMovesDownARow) {
+    for (const int direct : {0, 1}) {
+        Run([direct](CSampWgtDlg& d, pui::GridCtl& g) {
+            if (direct) d.Item(CSampWgtDlg::kDirect).Click();
+            Pick(d, 1, 4);
+            const int col = direct ? 2 : 3;
+            ASSERT_TRUE(g.BeginEdit(1, col));
+            EXPECT_TRUE(g.TypeText("60"));
+            g.PressCellKey(pui::kKeyEnter);
+            int row = 0, at = 0;
+            ASSERT_TRUE(g.GetCurrentCell(row, at));
+            EXPECT_EQ(std::make_pair(row, at), std::make_pair(2, col)) << direct;
+            EXPECT_EQ(g.GetValue(1, direct ? 2 : 4), direct ? "60" : "2.000");
+            // On the last position Enter stays where it is.
+            g.PressCellKey(pui::kKeyEnter);
+            ASSERT_TRUE(g.GetCurrentCell(row, at));
+            EXPECT_EQ(row, 2);
+            EXPECT_FALSE(d.IsEnded());
+        });
+    }
+}
+
 TEST_F(SampWgtTest, TargetsMustAddToAHundredAndUnansweredPositionsAsk) {
     struct Case {
         const char* third;

@@ -273,6 +273,10 @@ TEST_F(BarChartTest, GroupComponentsAgainstTheWholeGroup) {
 // One graph of hand-made values on an axis from -4 to 12.
 class BarGraphTest : public BarChartTest {
 protected:
+    // Value j of the graph (kept in double, as the collection keeps it).
+    static void Put(VARARRAY2* values, int j, double v) {
+        std::memcpy(VARARRAY2::GetValPtr(values, j, 0), &v, sizeof v);
+    }
     PAGE_PICTURE Paint(bool vertical, const std::vector<float>& values, int* ox, int* oy,
                        int* zero) {
         Fig_SetChartOpt1(&bar, 0);
@@ -280,13 +284,13 @@ protected:
         BarChart_FreeData(&data);
         const int n = int(values.size());
         CreateVarArray(&data.labels, 200, n);
-        CreateVarArray(&data.values, 4, n + 1, 1);
+        CreateVarArray(&data.values, int(sizeof(double)), n + 1, 1);
         for (int j = 0; j < n; ++j) {
             std::snprintf(static_cast<char*>(VARARRAY1::GetValPtr(data.labels, j)), 200, "B%d",
                           j + 1);
-            *static_cast<float*>(VARARRAY2::GetValPtr(data.values, j + 1, 0)) = values[size_t(j)];
+            Put(data.values, j + 1, double(values[size_t(j)]));
         }
-        *static_cast<float*>(VARARRAY2::GetValPtr(data.values, 0, 0)) = Chart_NoValue();
+        Put(data.values, 0, double(Chart_NoValue()));
         Fig_SetAxisLblShort14(&bar, 0, 4500);
         int32_t size[2];
         Lh();

@@ -141,6 +141,13 @@ protected:
 
 constexpr uint32_t kMagenta = 0xFF00FF;
 
+// A value of the chart's values, kept in double.
+double Value(VARARRAY2* a, int i, int j) {
+    double v = 0;
+    std::memcpy(&v, VARARRAY2::GetValPtr(a, i, j), sizeof v);
+    return v;
+}
+
 TEST_F(CmpChartTest, CrosstabLinesTakeTheRowsAndRefuseTooManyOrNone) {
     CrosstabLines();
     ASSERT_EQ(ChartLayout(), 0) << std::hex << TopError();
@@ -156,7 +163,7 @@ TEST_F(CmpChartTest, CrosstabLinesTakeTheRowsAndRefuseTooManyOrNone) {
     for (int k = 1; k <= 3; ++k) {
         float sum = 0;
         for (int s = 0; s < 5; ++s)
-            sum += *static_cast<float*>(VARARRAY2::GetValPtr(v.values, k, s));
+            sum += float(Value(v.values, k, s));
         EXPECT_NEAR(sum, 100.0f, 0.01f) << k;
     }
     CmpChart_FreeValues(&v);
@@ -203,7 +210,7 @@ TEST_F(CmpChartTest, VerticalLinesStartOnTheValueAxisInTheSeriesColours) {
     CMP_VALUES v;
     ASSERT_EQ(CmpChart_LineValues(&fig, calc, &chart, &v), 0);
     Tally_FreeFigCalc(&calc);
-    const float value = *static_cast<float*>(VARARRAY2::GetValPtr(v.values, 1, 1));
+    const float value = float(Value(v.values, 1, 1));
     CmpChart_FreeValues(&v);
     const float lo = Fig_GetAxisLblFloat1(&chart, 0), hi = Fig_GetAxisLblFloat2(&chart, 0);
     const int y = int(OriginY() - (value - lo) * Fig_GetAxisLblShort14(&chart, 0) / (hi - lo));

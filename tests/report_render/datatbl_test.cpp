@@ -194,18 +194,25 @@ TEST_F(DataTblTest, SortKeysOrderTheFormsAsTheDatabaseComparesThem) {
 }
 
 // Cells: a long written answer in 3 lines of at most 2160 twips is cut at
-// line 3 with "[more]..."; in one line it ends with "...".
+// line 3 with "[more]..."; in one line it ends with "...". So is one whose
+// words are wider than the column, broken where the column ends.
 TEST_F(DataTblTest, ALongAnswerIsCutToItsLinesOrToOneLine) {
     Lh();
-    std::string longText;
+    std::string longText, longWords;
     for (int k = 0; k < 40; ++k)
         longText += "answer" + std::to_string(k) + " ";
+    for (int k = 0; k < 12; ++k)
+        longWords += std::string(131, char('a' + k)) + " ";
     struct Case {
+        const std::string& text;
         int lines;
         const char* suffix;
-    } cases[] = {{3, "[more]..."}, {1, "..."}};
+    } cases[] = {{longText, 3, "[more]..."},
+                 {longText, 1, "..."},
+                 {longWords, 3, "[more]..."},
+                 {longWords, 1, "..."}};
     for (const Case& c : cases) {
-        std::string text = longText;
+        std::string text = c.text;
         int width = 0;
         ASSERT_EQ(DataTbl_FitCell(&painter, &text, 2160, c.lines, &width), 0);
         ASSERT_GE(text.size(), std::strlen(c.suffix));

@@ -377,7 +377,7 @@ TEST_F(FrameTestF, StatisticTextsFollowTheirKind) {
     } cases[] = {
         {0x20, 3725.4f, true, "1:02:05.4"},
         {0x20, 65.0f, true, "1:05.0"},
-        {0x20, 5.25f, true, "05.2"},
+        {0x20, 5.25f, true, "05.3"}, // a half rounds away from zero
         {0x80000, 12.0f, false, "12.0"},
         {0x8000, 45.678f, false,
          "\xB1"

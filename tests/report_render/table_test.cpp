@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "appstate/intl.h"
 #include "project/doc.h"
 #include "report/qgroup.h"
 #include "report/rescale.h"
@@ -372,8 +373,10 @@ TEST_F(TableTest, ReportTableTextKeepsEveryValue) {
     ASSERT_GE(lines.size(), 6u) << text;
     // Header row of the three box columns, then the rows.
     EXPECT_NE(text.find("Totals"), std::string::npos) << text;
-    // A frequency cell: cumulative percent, percent and count, left to right.
+    // A frequency cell: cumulative percent, percent and count, left to right,
+    // as the label column's heading names them.
     EXPECT_NE(text.find("100%; 100%; 2"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nCumulative Percent; Percents; Counts\t"), std::string::npos) << text;
     // The chi-square significance goes into every column's cell.
     size_t chiRow = 0;
     for (size_t k = 0; k < lines.size(); ++k)
@@ -492,6 +495,39 @@ TEST_F(TableTest, PiecesInPageColumnTwoAreDrawnOnePitchRight) {
     // The third piece starts page 2 in column 1 again.
     EXPECT_TRUE(InkIn(two, body, body + width));
     EXPECT_FALSE(InkIn(two, right, right + width));
+}
+
+// A number question with 100,000 different answers, as an income of many
+// forms has: its table autopostcoded (its 250 largest answers and the rest
+// as Other) and its table by number bins lay out, with every form counted
+// and the mean and median of the answers.
+TEST_F(TableTest, ANumberQuestionWithAHundredThousandDifferentAnswers) {
+    constexpr int kForms = 100000;
+    std::vector<TallyForm> forms(kForms);
+    double sum = 0;
+    for (int i = 0; i < kForms; ++i) {
+        // Every answer its own, in no order: 20011 and 100000 share no factor.
+        const int v = 20000 + int((long long)i * 20011 % kForms);
+        forms[size_t(i)].hasNumber = true;
+        forms[size_t(i)].number = float(v);
+        sum += v;
+    }
+    LoadForms(forms);
+    ASSERT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
+    fig.item.item = 4;
+    for (const BIN_SORT bins : {BIN_SORT{0, 0, 0}, BIN_SORT{10000, 0, 1}}) {
+        fig.item.bins = bins;
+        fig.item.stat.stats = TS_MEAN | TS_MEDIAN | FIG_SHOW_COUNTS;
+        ASSERT_EQ(Layout(), 0) << bins.bin << " " << std::hex << TopError();
+        const std::string text =
+            Text([&](VSTR* v) { return FigDraw_TableText(&fig, &doc, &tile, v); });
+        const std::string mean = Intl_FixedText(sum / kForms, Fig_GetOptBits9(&tile));
+        for (const std::string& line :
+             {"Totals\t" + std::to_string(kForms), "Mean\t" + mean, "Median\t" + mean})
+            EXPECT_NE(text.find("\r\n" + line + "\r\n"), std::string::npos)
+                << line << " in " << text.substr(text.size() - std::min<size_t>(text.size(), 400));
+        EXPECT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
+    }
 }
 
 } // namespace

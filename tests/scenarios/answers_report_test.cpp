@@ -22,7 +22,9 @@
 #include "report/fig_tile.h"
 #include "report/figure.h"
 #include "report/rpton.h"
+#include "report_render/fig_steps.h"
 #include "report_dialogs/banner_dlg.h"
+#include "report_dialogs/figpage_crossby.h"
 #include "report_dialogs/figpage_indiv.h"
 #include "report_dialogs/rpton_step.h"
 #include "report_dialogs/sampwgt.h"
@@ -238,25 +240,58 @@ std::string Fixed(double v, int digits) {
     return b;
 }
 
+std::string Joined(const std::vector<std::string>& words) {
+    std::string joined;
+    for (const std::string& w : words)
+        joined += (joined.empty() ? "" : " ") + w;
+    return joined;
+}
+
+// The chi-square of a crosstab of the five ratings (rows 1 to 5) by two
+// columns, from its cells, and the level a figure names for it: four degrees
+// of freedom, whose chance of a chi-square this large is e^(-x/2) (1 + x/2);
+// the highest level the confidence reaches.
+double ChiSquare(const double cells[6][3]) {
+    double rows[6] = {}, base[3] = {}, total = 0, chi = 0;
+    for (int r = 1; r <= 5; ++r)
+        for (int c = 1; c <= 2; ++c)
+            rows[r] += cells[r][c], base[c] += cells[r][c], total += cells[r][c];
+    for (int r = 1; r <= 5; ++r)
+        for (int c = 1; c <= 2; ++c) {
+            const double e = rows[r] * base[c] / total;
+            chi += (cells[r][c] - e) * (cells[r][c] - e) / e;
+        }
+    return chi;
+}
+std::string ChiLevel(double chi) {
+    const double confidence = 1 - std::exp(-chi / 2) * (1 + chi / 2);
+    std::string level = "Under 50%";
+    for (double l : {50.0, 75.0, 90.0, 95.0, 99.0})
+        if (confidence >= l / 100) level = "Yes at " + Fixed(l, 1) + "%";
+    return level;
+}
+// A figure rounded as a calculator rounds it: the quotient n / d at places
+// decimals, exact halves away from zero (n, d positive).
+std::string Rounded(long long n, long long d, int places) {
+    long long scale = 1;
+    for (int i = 0; i < places; ++i)
+        scale *= 10;
+    const long long q = (2 * n * scale + d) / (2 * d);
+    std::string digits = std::to_string(q);
+    if (places == 0) return digits;
+    digits.insert(0, size_t(std::max(0, places + 1 - int(digits.size()))), '0');
+    return digits.insert(digits.size() - size_t(places), ".");
+}
+
 class AnswersReport : public ScenarioTest {
 protected:
     void TypeFormsSaveAndReopen();
-    // File > Print of the report in front to a PDF file; its text.
-    std::string PrintReport(const std::string& name) {
-        const std::string pdf = root + "/docs/" + name;
-        Step(kPrint, [&](Script& s) {
-            pui::PrintChoice c;
-            c.outputFile = pdf;
-            c.paperCode = 1;
-            s.Print(c);
-        });
-        return Shell("pdftotext -layout '" + pdf + "' -");
-    }
     // The printed figures against a count of the generator's own data: the
     // regions' counts and total; satisfaction by gender, each cell's count,
     // the columns' bases and means, and the chi-square's level.
     void ExpectFigures(const std::string& text, const std::vector<FORM>& forms) {
-        int regions[5] = {}, cells[6][3] = {};
+        int regions[5] = {};
+        double cells[6][3] = {};
         double sums[3] = {};
         for (const FORM& f : forms) {
             ++regions[f.region];
@@ -272,36 +307,21 @@ protected:
         ASSERT_NE(cross, std::string::npos) << text;
         EXPECT_EQ(LineAfter(text, "Totals"), std::vector<std::string>{"2000"});
         int base[3] = {};
-        double chi = 0, total = 0, rows[6] = {};
         for (int r = 1; r <= 5; ++r)
             for (int g = 1; g <= 2; ++g)
-                base[g] += cells[r][g], rows[r] += cells[r][g], total += cells[r][g];
-        for (int r = 1; r <= 5; ++r) {
+                base[g] += int(cells[r][g]);
+        for (int r = 1; r <= 5; ++r)
             EXPECT_EQ(LineAfter(text, "Rated " + std::to_string(r), cross),
-                      (std::vector<std::string>{std::to_string(cells[r][1]),
-                                                std::to_string(cells[r][2])}));
-            for (int g = 1; g <= 2; ++g) {
-                const double e = rows[r] * base[g] / total;
-                chi += (cells[r][g] - e) * (cells[r][g] - e) / e;
-            }
-        }
+                      (std::vector<std::string>{std::to_string(int(cells[r][1])),
+                                                std::to_string(int(cells[r][2]))}));
         EXPECT_EQ(LineAfter(text, "Totals", cross),
                   (std::vector<std::string>{std::to_string(base[1]), std::to_string(base[2])}));
         EXPECT_EQ(
             LineAfter(text, "Mean", cross),
             (std::vector<std::string>{Fixed(sums[1] / base[1], 2), Fixed(sums[2] / base[2], 2)}));
-        // Four degrees of freedom: the chance of a chi-square this large
-        // is e^(-x/2) (1 + x/2); the figure names the highest of its levels
-        // the confidence reaches.
-        const double confidence = 1 - std::exp(-chi / 2) * (1 + chi / 2);
-        std::string level = "Under 50%";
-        for (double l : {50.0, 75.0, 90.0, 95.0, 99.0})
-            if (confidence >= l / 100) level = "Yes at " + Fixed(l, 1) + "%";
-        std::vector<std::string> shown = LineAfter(text, "ChiSq Significance", cross);
-        std::string joined;
-        for (const std::string& w : shown)
-            joined += (joined.empty() ? "" : " ") + w;
-        EXPECT_EQ(joined, level) << "chi-square " << chi;
+        const double chi = ChiSquare(cells);
+        EXPECT_EQ(Joined(LineAfter(text, "ChiSq Significance", cross)), ChiLevel(chi))
+            << "chi-square " << chi;
 
         // The bar chart of the media lists the boxes by their counts, most
         // first, Other (none) last.
@@ -406,7 +426,6 @@ protected:
             s.Sheet([&](pui::PropertySheet& w) {
                 for (int guard = 0; guard < 25; ++guard) {
                     pui::PropertyPage* p = w.GetActivePage();
-                    if (page) page(p);
                     if (p->TemplateId() == 1240) {
                         EXPECT_TRUE(p->Item(kind).Click());
                     }
@@ -418,6 +437,7 @@ protected:
                     if (p->TemplateId() == 1242 && !by.empty() && !p->IsItemChecked(2400)) {
                         EXPECT_TRUE(p->Item(2400).Click());
                     }
+                    if (page) page(p);
                     if (w.GetActiveIndex() + 1 >= w.GetPageCount()) break;
                     EXPECT_TRUE(w.Press(pui::kIdWizNext));
                 }
@@ -478,6 +498,96 @@ protected:
         ReportOnQuestion("Your region");
         InsertFigure(kTable, "Your gender", "");
         return HasFailure() ? 0 : report;
+    }
+    // Insert > Form Select Filter: the rule typed, Sample Weights on the
+    // gender at 50% each. sample gets the Sample column of the weights'
+    // grid as it first shows, target its Target column.
+    void InsertUnder50WeightedByGender(std::vector<std::string>* sample = nullptr,
+                                       std::vector<std::string>* target = nullptr) {
+        Step(kInsertFormSel, [&](Script& s) {
+            s.Dialog(FSDLG_TEMPLATE, [&](pui::TopWnd& w) {
+                pui::Dialog& d = *w.AsDialog();
+                d.Item(FSDLG_NAME).SetText("Under 50");
+                d.Item(FSDLG_RULE).SetText("Q5 < 50");
+                s.Dialog(CSampWgtDlg::kTemplateId, [&](pui::TopWnd& sw) {
+                    pui::Dialog& g = *sw.AsDialog();
+                    pui::Control& q = g.Item(4462);
+                    for (int i = 0; i < q.GetCount(); ++i)
+                        if (q.GetItemData(i) == 1) EXPECT_TRUE(q.Choose(i));
+                    pui::GridCtl& grid = g.Grid(CSampWgtDlg::kGrid);
+                    for (int r = 1; r <= 2; ++r) {
+                        if (sample) sample->push_back(grid.GetValue(r, 2));
+                        if (target) target->push_back(grid.GetValue(r, 3));
+                    }
+                    g.Grid(CSampWgtDlg::kGrid).TypeCell(1, 3, "50");
+                    g.Grid(CSampWgtDlg::kGrid).TypeCell(2, 3, "50");
+                    g.Press(pui::kIdOk);
+                });
+                EXPECT_TRUE(d.Press(FSDLG_WEIGHTS));
+                d.Press(pui::kIdOk);
+            });
+        });
+    }
+    // The forms of the select above and their weights: each gender's forms
+    // weigh 50% over the gender's share.
+    static std::vector<std::pair<const FORM*, double>> Under50(const std::vector<FORM>& forms) {
+        std::vector<const FORM*> under;
+        double genders[3] = {};
+        for (const FORM& f : forms) {
+            const std::vector<std::string> kept = Expected(f);
+            if (!kept[4].empty() && std::atoi(kept[4].c_str()) < 50) {
+                under.push_back(&f);
+                ++genders[f.gender];
+            }
+        }
+        const double n = double(under.size());
+        std::vector<std::pair<const FORM*, double>> out;
+        for (const FORM* f : under)
+            out.emplace_back(f, 50.0 / (100.0 * genders[f->gender] / n));
+        return out;
+    }
+    // Document > Properties of the report in front: the digits after the
+    // decimal of its figures' percents and statistics.
+    void SetReportDecimals(int percents, int statistics) {
+        Step(kDocProperties, [&](Script& s) {
+            s.Sheet([&](pui::PropertySheet& w) {
+                for (int i = 0; i < w.GetPageCount(); ++i)
+                    if (w.GetPage(i)->Caption() == "General") {
+                        ASSERT_TRUE(w.SetActivePage(i));
+                        w.GetPage(i)->Item(3563).SetText(std::to_string(percents));
+                        w.GetPage(i)->Item(3564).SetText(std::to_string(statistics));
+                    }
+                EXPECT_TRUE(w.Press(pui::kIdOk));
+            });
+        });
+    }
+    // Page Down through the report in its view to its end, every page
+    // painted as it comes.
+    void PageThrough(int report) {
+        pui::DocViewWnd* v = View(report);
+        ASSERT_NE(v, nullptr);
+        Act([&] { v->Grab(); });
+        for (int i = 0, last = -1; i < 200 && v->GetScrollPos(1) != last; ++i) {
+            last = v->GetScrollPos(1);
+            Act([&] {
+                v->UserKey(pui::kKeyPageDown);
+                v->Grab();
+            });
+        }
+    }
+    // The stats page of the figure sheet: a crosstab by the question with
+    // the Overall column first and its chi-square, through a form select
+    // when one is named.
+    static void CrosstabOverallFirst(pui::PropertyPage* p, const std::string& by,
+                                     const std::string& select = "") {
+        using P = CFigDlg_CrossBy;
+        if (p->TemplateId() == P::kTemplateId) {
+            EXPECT_TRUE(p->Item(P::kQuestion).Click());
+            ChooseText(p->Item(P::kCombo), by);
+            EXPECT_TRUE(p->Item(P::kFirst).Click());
+            if (!select.empty()) ChooseText(p->Item(P::kFilterCombo), select);
+        }
+        if (p->TemplateId() == 1242 && !p->IsItemChecked(2400)) EXPECT_TRUE(p->Item(2400).Click());
     }
     // Document > Report On: the whole report repeated on the question.
     void ReportOnQuestion(const std::string& question) {
@@ -787,20 +897,11 @@ TEST_F(AnswersReport, AFigureTakenByItsLowerEdgeAndLetGoStaysInPlace) {
     const std::vector<int32_t> before = place(t);
     ASSERT_FALSE(before.empty());
     // A click on the middle of the figure's first piece selects it.
-    TILE_REF r;
-    Tile_GetRef(d->body, &r, t, nullptr);
-    TILE_POS p{};
-    ASSERT_TRUE(Doc_TilePieceRect(d, 0, &p, &r, nullptr));
-    int l = 0, top = 0, right = 0, bottom = 0;
-    Doc_PageBoxToView(d, &l, &top, &right, &bottom, p.page, p.left, p.top, p.right, p.bottom);
-    Act([&] {
-        View(report)->UserMouse(0, (l + right) / 2, (top + bottom) / 2);
-        View(report)->UserMouse(2, (l + right) / 2, (top + bottom) / 2);
-    });
+    const pui::Rect piece = ClickFigure(report, t);
     ASSERT_TRUE(Tile_IsSelected(d->body, t));
     // The press on the lower edge of the selected figure takes hold of
     // its height.
-    const int x = (l + right) / 2, y = bottom - 1;
+    const int x = (piece.left + piece.right) / 2, y = piece.bottom - 1;
     // Held: the figure as it was, the handle's automatic place where
     // the figure ends.
     Act([&] { View(report)->UserMouse(0, x, y); });
@@ -1032,26 +1133,7 @@ TEST_F(AnswersReport, WeightedSelectThroughABannerWithPercentsAndMedians) {
     const int report = UserReport();
     ASSERT_GT(report, 0);
     ShowDoc(report);
-    // Insert > Form Select Filter: the rule typed, Sample Weights on the
-    // gender at 50% each.
-    Step(kInsertFormSel, [&](Script& s) {
-        s.Dialog(FSDLG_TEMPLATE, [&s](pui::TopWnd& w) {
-            pui::Dialog& d = *w.AsDialog();
-            d.Item(FSDLG_NAME).SetText("Under 50");
-            d.Item(FSDLG_RULE).SetText("Q5 < 50");
-            s.Dialog(CSampWgtDlg::kTemplateId, [](pui::TopWnd& sw) {
-                pui::Dialog& g = *sw.AsDialog();
-                pui::Control& q = g.Item(4462);
-                for (int i = 0; i < q.GetCount(); ++i)
-                    if (q.GetItemData(i) == 1) EXPECT_TRUE(q.Choose(i));
-                g.Grid(CSampWgtDlg::kGrid).TypeCell(1, 3, "50");
-                g.Grid(CSampWgtDlg::kGrid).TypeCell(2, 3, "50");
-                g.Press(pui::kIdOk);
-            });
-            EXPECT_TRUE(d.Press(FSDLG_WEIGHTS));
-            d.Press(pui::kIdOk);
-        });
-    });
+    InsertUnder50WeightedByGender();
     // Insert > Banner: the select's forms, then 2D on the gender and on the
     // region, each item filtered by the select.
     Step(kInsertBanner, [&](Script& s) {
@@ -1090,28 +1172,15 @@ TEST_F(AnswersReport, WeightedSelectThroughABannerWithPercentsAndMedians) {
     ASSERT_FALSE(HasFailure());
     const std::string printed = PrintReport("Weighted.pdf");
 
-    // The select's forms (an age under 50) and their weights: each gender's
-    // forms weigh 50% over the gender's share.
-    std::vector<const FORM*> under;
-    double genders[3] = {};
-    for (const FORM& f : forms) {
-        const std::vector<std::string> kept = Expected(f);
-        if (!kept[4].empty() && std::atoi(kept[4].c_str()) < 50) {
-            under.push_back(&f);
-            ++genders[f.gender];
-        }
-    }
-    const double n = double(under.size());
-    auto weight = [&](const FORM* f) { return 50.0 / (100.0 * genders[f->gender] / n); };
     // The banner's columns: the select's forms, the two genders, the four
     // regions; per column the weighted counts of the ratings and their base.
     double cells[7][6] = {}, bases[7] = {}, sums[7] = {};
-    for (const FORM* f : under) {
+    for (const auto& [f, weight] : Under50(forms)) {
         if (f->rating < 1 || f->rating > 5) continue;
         for (int c : {0, f->gender, 2 + f->region}) {
-            cells[c][f->rating] += weight(f);
-            bases[c] += weight(f);
-            sums[c] += weight(f) * f->rating;
+            cells[c][f->rating] += weight;
+            bases[c] += weight;
+            sums[c] += weight * f->rating;
         }
     }
     const size_t banner = printed.find("Under 50");
@@ -1172,6 +1241,188 @@ TEST_F(AnswersReport, WeightedSelectThroughABannerWithPercentsAndMedians) {
     Step(kFileExit, [&](Script& s) {
         if (changed) s.MsgBox(pui::kIdYes);
     });
+}
+
+// A report laid out and paged through, then set to report on each region:
+// the layout shows its first step and the step window says so; ">" goes on
+// to the second; every page of the steps paints (a crosstab's chi-square row
+// painted from the layout of the report before its steps ended the program);
+// the step window stands clear of the frame's bars. Saved and opened again,
+// the report shows the step its window shows.
+TEST_F(AnswersReport, ReportOnOverAReportLaidOutShowsItsFirstStep) {
+    const std::string path = root + "/docs/Paged.zq5";
+    const int report = GeneratedProject(path);
+    ASSERT_GT(report, 0);
+    Step(kFileSave);
+    Step(kFigureTiles);
+    InsertFigure(kTable, "How satisfied are you?", "",
+                 [](pui::PropertyPage* p) { CrosstabOverallFirst(p, "Your gender"); });
+    // Its label column narrow: the answers' labels wrap, in the order of
+    // their counts, which differs from step to step.
+    InsertFigure(kTable, "Which media do you use?", "Your region", [](pui::PropertyPage* p) {
+        if (p->TemplateId() == 1245) p->Item(4224).SetText("0.5");
+    });
+    InsertFigure(kTable, "Your gender", "Your region");
+    ASSERT_FALSE(HasFailure());
+    PageThrough(report);
+    ReportOnQuestion("Your region");
+    ASSERT_FALSE(HasFailure());
+    auto* stepWnd = dynamic_cast<CRptOnStep*>(static_cast<pui::Wnd*>(Doc(report)->sideWnd));
+    ASSERT_NE(stepWnd, nullptr);
+    const auto laidOutFor = [&](int step) {
+        std::string missing;
+        for (int t = 1; t <= Doc(report)->body->count; ++t) {
+            TILE_REF r;
+            Tile_GetRef(Doc(report)->body, &r, t, nullptr);
+            if (!FigTile_HasStep(&r, step)) missing += std::to_string(t) + " ";
+        }
+        return missing;
+    };
+    const auto expectStep = [&](int step) {
+        const REPORT_ON* r = RptOn_OfDocument(Doc(report));
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->curStep, step);
+        EXPECT_EQ(r->stepCount, 4);
+        EXPECT_EQ(stepWnd->Item(CRptOnStep::kStepList).GetCurSel(), step - 1);
+        EXPECT_EQ(laidOutFor(step), "") << "figures not laid out for step " << step;
+    };
+    expectStep(1);
+    const pui::Rect area = Frame()->ChildAreaRect();
+    EXPECT_GE(stepWnd->GetRect().top, area.top) << "over the frame's bars";
+    PageThrough(report);
+    Act([&] { EXPECT_TRUE(stepWnd->Item(CRptOnStep::kNext).Click()); });
+    expectStep(2);
+    PageThrough(report);
+    ASSERT_FALSE(HasFailure());
+
+    Step(kFileSave);
+    Step(kFileClose);
+    Step(kFileOpen, [&](Script& s) { s.OpenFile(path); });
+    ShowDoc(report);
+    stepWnd = dynamic_cast<CRptOnStep*>(static_cast<pui::Wnd*>(Doc(report)->sideWnd));
+    ASSERT_NE(stepWnd, nullptr);
+    PageThrough(report);
+    expectStep(1);
+}
+
+// Crosstabs with the Overall column first, as a new crosstab has it: the
+// chi-square significance is the crosstab's, as computed here in double
+// from the forms, unweighted and through a select weighted by gender. The
+// Sample Weights dialog shows a sample percent and the target it starts
+// from alike, as a calculator rounds them.
+TEST_F(AnswersReport, ChiSquareOfACrosstabWithOverallFirst) {
+    const int report = GeneratedProject(root + "/docs/ChiSquare.zq5");
+    ASSERT_GT(report, 0);
+    std::vector<std::string> sample, target;
+    InsertUnder50WeightedByGender(&sample, &target);
+    Step(kFileSave);
+    Step(kFigureTiles);
+    InsertFigure(kTable, "How satisfied are you?", "",
+                 [](pui::PropertyPage* p) { CrosstabOverallFirst(p, "Your gender"); });
+    InsertFigure(kTable, "How satisfied are you?", "",
+                 [](pui::PropertyPage* p) { CrosstabOverallFirst(p, "Your gender", "Under 50"); });
+    ASSERT_FALSE(HasFailure());
+    const std::string printed = PrintReport("ChiSquare.pdf");
+
+    const std::vector<FORM> forms = Generate(400);
+    double cells[6][3] = {}, weighted[6][3] = {};
+    for (const FORM& f : forms)
+        if (f.rating >= 1 && f.rating <= 5) cells[f.rating][f.gender] += 1;
+    const auto under = Under50(forms);
+    long long genders[3] = {};
+    for (const auto& [f, weight] : under) {
+        ++genders[f->gender];
+        if (f->rating >= 1 && f->rating <= 5) weighted[f->rating][f->gender] += weight;
+    }
+    const size_t second = printed.find("ChiSq Significance");
+    ASSERT_NE(second, std::string::npos) << printed;
+    EXPECT_EQ(Joined(LineAfter(printed, "ChiSq Significance")), ChiLevel(ChiSquare(cells)))
+        << "chi-square " << ChiSquare(cells) << " in " << printed;
+    EXPECT_EQ(Joined(LineAfter(printed, "ChiSq Significance", second + 1)),
+              ChiLevel(ChiSquare(weighted)))
+        << "weighted chi-square " << ChiSquare(weighted);
+
+    ASSERT_EQ(sample.size(), 2u);
+    ASSERT_EQ(target.size(), 2u);
+    for (int g = 1; g <= 2; ++g) {
+        EXPECT_EQ(sample[size_t(g - 1)], Rounded(100 * genders[g], (long long)under.size(), 2));
+        EXPECT_EQ(target[size_t(g - 1)], sample[size_t(g - 1)]);
+    }
+}
+
+// Figures as a calculator gives them: percents of 400 forms at one decimal,
+// whose odd counts end in an exact half, round it away from zero; an income
+// mean whose sum a float cannot hold shows its third decimal as the exact
+// sum gives it, its standard deviation as double precision gives it; the
+// total row of a question of several answers a form shows no 100% its
+// answers' percents overrun.
+TEST_F(AnswersReport, PrintedFiguresRoundAsACalculatorDoes) {
+    {
+        Script s;
+        ASSERT_TRUE(Start());
+    }
+    ShowDoc(1);
+    ImportQuestionnaire();
+    Step(kFileSaveAs, [&](Script& s) { s.SaveFile(root + "/docs/Rounding.zq5"); });
+    std::vector<FORM> forms = Generate(400);
+    long long sum = 0;
+    for (size_t i = 0; i < forms.size(); ++i) {
+        forms[i].age = std::to_string(60000 + int(i * 7919 % 2000));
+        sum += std::stoll(forms[i].age);
+    }
+    // An odd sum over 400 forms: the mean's fourth decimal is a 5.
+    if (sum % 2 == 0) forms[0].age = std::to_string(std::stoll(forms[0].age) + 1), ++sum;
+    ImportComma(WriteFile("incomes.csv", Csv(forms)));
+    ASSERT_EQ(Ans_GetFormCount(), 400);
+    const int report = UserReport();
+    ASSERT_GT(report, 0);
+    ShowDoc(report);
+    SetReportDecimals(1, 3);
+    Step(kFileSave);
+    Step(kFigureTiles);
+    InsertFigure(kTable, "Your region", "", [](pui::PropertyPage* p) {
+        if (p->TemplateId() == 1242 && !p->IsItemChecked(2380)) EXPECT_TRUE(p->Item(2380).Click());
+    });
+    InsertFigure(kTable, "Your age", "", [](pui::PropertyPage* p) {
+        if (p->TemplateId() == 1255) {
+            EXPECT_TRUE(p->Item(3421).Click()); // number bins of a width
+            p->Item(3422).SetText("500");
+        }
+        if (p->TemplateId() == 1242)
+            for (int id : {2398, 3436}) // mean, standard deviation
+                if (!p->IsItemChecked(id)) EXPECT_TRUE(p->Item(id).Click());
+    });
+    InsertFigure(kTable, "Which media do you use?", "", [](pui::PropertyPage* p) {
+        if (p->TemplateId() == 1242 && !p->IsItemChecked(2380)) EXPECT_TRUE(p->Item(2380).Click());
+    });
+    ASSERT_FALSE(HasFailure());
+    const std::string printed = PrintReport("Rounding.pdf");
+
+    long long regions[5] = {};
+    double sumSq = 0;
+    for (const FORM& f : forms) {
+        ++regions[f.region];
+        const double v = std::stod(f.age);
+        sumSq += v * v;
+    }
+    bool halves = false;
+    for (int r = 1; r <= 4; ++r) {
+        halves = halves || regions[r] % 4 == 1; // a quarter percent that printf rounds to even
+        EXPECT_EQ(LineAfter(printed, kRegions[r - 1]),
+                  (std::vector<std::string>{Rounded(100 * regions[r], 400, 1) + "%",
+                                            std::to_string(regions[r])}))
+            << kRegions[r - 1];
+    }
+    EXPECT_TRUE(halves) << "no region's percent ends in a half that rounds up";
+    const size_t ages = printed.find("Your age");
+    ASSERT_NE(ages, std::string::npos) << printed;
+    EXPECT_EQ(LineAfter(printed, "Mean", ages), std::vector<std::string>{Rounded(sum, 400, 3)});
+    const double sd = std::sqrt((sumSq - double(sum) * double(sum) / 400) / 399);
+    EXPECT_EQ(LineAfter(printed, "Std Dev", ages), std::vector<std::string>{Fixed(sd, 3)});
+    const size_t media = printed.find("Which media do you use?");
+    ASSERT_NE(media, std::string::npos) << printed;
+    EXPECT_EQ(LineAfter(printed, "Totals", media), (std::vector<std::string>{"*", "*"}))
+        << printed.substr(media);
 }
 
 } // namespace

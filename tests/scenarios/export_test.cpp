@@ -18,6 +18,7 @@ enum : int {
     kFileSaveAs = 32946,
     kInsertScale = 32922,
     kExportTagged = 33037,
+    kExportComma = 32848,
     kBoxesDlg = 1185, // the scale editor's first dialog
     kPatternDlg = 1189,
 };
@@ -88,6 +89,19 @@ TEST_F(Export, AReportLabelOfBlanksExportsAsTaggedAsNoLabel) {
     ASSERT_FALSE(HasFailure());
     const std::string text = SaveAndExportTagged("Blank");
     EXPECT_NE(text.find("REPORTNAME=\"Untitled+Q1\""), std::string::npos) << text;
+}
+
+// A date answered on a scale without a time: the comma-delimited export
+// writes it as the scale's format gives it, with no blank after it.
+TEST_F(Export, ADateExportsWithoutATrailingBlank) {
+    ASSERT_NO_FATAL_FAILURE(StartEmpty());
+    InsertQuestion("When did you visit?", "Visit", "Date like Apr 30, 2007");
+    Step(kFileSaveAs, [&](Script& s) { s.SaveFile(root + "/docs/Dates.zq5"); });
+    ImportCommaByQuestion(WriteFile("dates.csv", "1\r\n\"Dec 1, 2026\"\r\n"), 1);
+    ASSERT_FALSE(HasFailure());
+    const std::string text = ReadText(ExportFile(kExportComma, "exported.csv"));
+    EXPECT_NE(text.find("\"Dec 1, 2026\""), std::string::npos) << text;
+    EXPECT_EQ(text.find("2026 "), std::string::npos) << text;
 }
 
 } // namespace

@@ -66,20 +66,6 @@ enum : int {
 class Mends : public ScenarioTest {
 protected:
     DOCUMENT* Q() { return Doc(1); }
-    TILE_POS TilePos(int t) {
-        TILE_REF r;
-        Tile_GetRef(Q()->body, &r, t, nullptr);
-        return *Tile_GetPosPtr(&r);
-    }
-    // A point of tile t of the questionnaire in its view, dx and dy twips
-    // from the tile's top left corner.
-    std::pair<int, int> ViewPoint(int t, int dx, int dy) {
-        const TILE_POS p = TilePos(t);
-        int l = 0, top = 0, right = 0, bottom = 0;
-        Doc_PageBoxToView(Q(), &l, &top, &right, &bottom, p.page, p.left + dx, p.top + dy, p.right,
-                          p.bottom);
-        return {l, top};
-    }
     // The labels of the questions in their numbers' order, as the object
     // tree, answer entry and the exports list them.
     static std::string QuestionOrder() {
@@ -89,19 +75,6 @@ protected:
             char b[64] = "";
             if (const QST_RCD* r = Qst_Get(s, q)) Qst_GetRptLabelAnsi(r, b, 60);
             out += std::string(q > 1 ? " " : "") + b;
-        }
-        return out;
-    }
-    // The labels of the questions the tiles show, in tile order.
-    std::string TileOrder() {
-        std::string out;
-        for (int t = 1; t <= Q()->body->count; ++t) {
-            TILE_REF r;
-            Tile_GetRef(Q()->body, &r, t, Qst_ProjectStore());
-            char b[64] = "";
-            if (const QST_RCD* q = Qst_Get(Qst_ProjectStore(), Tile_GetQstNum(&r)))
-                Qst_GetRptLabelAnsi(q, b, 60);
-            out += std::string(t > 1 ? " " : "") + b;
         }
         return out;
     }
@@ -124,19 +97,6 @@ protected:
         Step(kFileClose);
         Step(kFileOpen, [&](Script& s) { s.OpenFile(path); });
         ShowDoc(1);
-    }
-    // A click on grip handle of tile t (1 the one below, 2 the one beside):
-    // the insertion point there.
-    void ClickGrip(int t, int handle) {
-        TILE_REF r;
-        Tile_GetRef(Q()->body, &r, t, Qst_ProjectStore());
-        TILE_RECT grip{};
-        ASSERT_TRUE(Tile_GetGripRect(&r, handle, 1, &grip));
-        Act([&] {
-            const int x = (grip.left + grip.right) / 2, y = (grip.top + grip.bottom) / 2;
-            View(1)->UserMouse(0, x, y);
-            View(1)->UserMouse(2, x, y);
-        });
     }
     // Document > New Questionnaire or New Report, its sheet given a name.
     void NewDocument(int command) {

@@ -7,6 +7,8 @@
 #include "interchange_ui/imp_qstsc_dlg.h"
 #include "project/docaccess.h"
 #include "project/newdoc.h"
+#include "project/hdrftr.h"
+#include "render/web_furniture.h"
 #include "project/websettings.h"
 #include "publish_ui/dqpub.h"
 #include "publish_ui/wexpub30.h"
@@ -32,7 +34,17 @@ enum : int {
     kPublishText = 33093,
     kFileSave = 32945,
     kFileSaveAs = 32946,
+    kFileClose = 57602,
+    kFileOpen = 32947,
     kDocProperties = 32857,
+    // Document Properties of a paged survey: the Footer page, its cells
+    // and full-width cell; the cell dialog, its text kind and text
+    kFooterPage = 1447,
+    kCellsKind = 4939,
+    kFullCell = 4944,
+    kCellDlg = 1446,
+    kCellText = 4934,
+    kCellTextBox = 4933,
     kCopyDocument = 32866,
     kDiskvane = 32861,
     kEditPageList = 33104,
@@ -349,6 +361,33 @@ TEST_F(QstnrWeb, APagedSurveyPublishedInBothFormats) {
     });
     ExpectGridPage(ReadText(preview + "/preview-3.htm"));
 
+    // Document > Properties, Footer: a text in its full-width cell, which
+    // the view shows on every page.
+    Step(kDocProperties, [&](Script& s) {
+        s.Sheet([&](pui::PropertySheet& w) {
+            const int page = PageOf(w, kFooterPage);
+            ASSERT_GE(page, 0);
+            ASSERT_TRUE(w.SetActivePage(page));
+            s.Dialog(kCellDlg, [](pui::TopWnd& c) {
+                pui::Dialog& d = *c.AsDialog();
+                EXPECT_TRUE(d.Press(kCellText));
+                d.Rich(kCellTextBox).SetText("Dining at the Inn");
+                c.Press(pui::kIdOk);
+            });
+            EXPECT_TRUE(w.GetPage(page)->Press(kCellsKind));
+            EXPECT_TRUE(w.GetPage(page)->Press(kFullCell));
+            EXPECT_TRUE(w.Press(pui::kIdOk));
+        });
+    });
+    const auto shownCaption = [&](int templateId) {
+        for (const pui::Request& r : shown)
+            if (r.templateId == templateId) return r.caption;
+        return std::string("?");
+    };
+    EXPECT_EQ(shownCaption(kCellDlg), "Footer Full-Width Cell");
+    const auto footerWrap = [&] { return WebHF_CellWrap(Doc_WebSettings(Q())->footer, 0); };
+    EXPECT_NE(footerWrap(), nullptr) << "the footer's text laid out for the view";
+
     // Document > Publish Questionnaire > Wexform 3.0 Site.
     const std::string pub30 = root + "/pub30";
     std::string log30;
@@ -376,6 +415,7 @@ TEST_F(QstnrWeb, APagedSurveyPublishedInBothFormats) {
         });
     });
     ExpectGridPage(ReadText(pub30 + "/content/dine_3.asp"));
+    EXPECT_NE(footerWrap(), nullptr) << "the footer's text still laid out for the view";
     // The wizard and its log say that the survey's shared password login is
     // not part of a 3.0 site; the log names the pages that still read the
     // welcome and thanks texts the survey started with.
@@ -404,6 +444,20 @@ TEST_F(QstnrWeb, APagedSurveyPublishedInBothFormats) {
     std::snprintf(rule, sizeof rule, "\r\nNext_From_2\t3, Q%02d, 2=4, \r\n", before);
     EXPECT_NE(cfg.find(rule), std::string::npos) << cfg;
     EXPECT_EQ(cfg.find("Forward_Ans"), std::string::npos) << cfg;
+
+    // Saved, closed and opened again: the skip read from the file still
+    // leaves page 2 for page 4 on a No, and reads the same question.
+    Step(kFileSave);
+    Step(kFileClose);
+    Step(kFileOpen, [&](Script& s) { s.OpenFile(root + "/docs/Dining.zq5"); });
+    ShowDoc(1);
+    const SKIP_RCD* read = Skip_GetForPage(Q()->body, 2);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->question, before);
+    int cursor = 0, code = 0, target = 0;
+    ASSERT_TRUE(Skip_NextPair(read, &cursor, &code, &target));
+    EXPECT_EQ(code, 2);
+    EXPECT_EQ(target, 4);
 }
 
 // A copy of the paged survey made a Diskvane survey: its template asks for

@@ -12,11 +12,13 @@
 #include "platform/ui/docview.h"
 #include "project/docaccess.h"
 #include "project/pagearr.h"
+#include "questionnaire/qst_store.h"
 #include "tiles/skip.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_ref.h"
 #include "tiles/tile_refs.h"
+#include "tiles/tile_select.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -129,10 +131,10 @@ protected:
         InsertQuestion("Any comments for us?", "Comments", "Non-repeating or Long Memo");
     }
     // Database > Import from > Comma Delimited ASCII with a new map, its
-    // sheet answered by s: the reminder on leaving a new map, the map saved
-    // as "Answers", the log's OK.
+    // sheet answered by s: the reminder on leaving a new map (once a run),
+    // the map saved as "Answers", the log's OK.
     void ImportCommaWithNewMap(Script& s) {
-        s.MsgBox(pui::kIdOk);
+        if (!(App_GetOptions()->remindersShown & CImp_General::kRemindNewMap)) s.MsgBox(pui::kIdOk);
         s.Dialog(CImpExpSaveDlg::kTemplate, [](pui::TopWnd& w) {
             w.AsDialog()->SetItemText(CImpExpSaveDlg::kName, "Answers");
             w.Press(pui::kIdYes);
@@ -214,29 +216,55 @@ protected:
                 return r;
         return 0;
     }
+    // The General and Field Matchup pages of a comma import's sheet: the
+    // first record names the fields, field q goes to question q.
+    static void MatchCommaByQuestion(pui::PropertySheet& w, int questions) {
+        auto* general = dynamic_cast<CImp_General*>(w.GetActivePage());
+        ASSERT_TRUE(general);
+        general->CheckItem(CImp_General::kFirstData, false);
+        general->CheckItem(CImp_General::kFirstNames, true);
+        ASSERT_TRUE(w.Press(pui::kIdWizNext));
+        auto* fields = dynamic_cast<CImp_Fields*>(w.GetActivePage());
+        ASSERT_TRUE(fields);
+        for (int q = 1; q <= questions; ++q) {
+            const int r = ImportFieldRow(fields, q);
+            ASSERT_GT(r, 0) << q;
+            fields->GridCntl().Grid()->SetValue(r, CImp_Fields::kColField,
+                                                std::to_string(q).c_str());
+        }
+    }
+    // The end of an import whose map is not kept: the log's text into log,
+    // and its OK.
+    static void LogWithoutMap(Script& s, std::string& log) {
+        s.Press(CImpExpSaveDlg::kTemplate, pui::kIdNo);
+        s.Dialog(CImpExpDone::kTemplate, [&log](pui::TopWnd& w) {
+            log = w.AsDialog()->GetItemText(CImpExpDone::kLog);
+            w.Press(pui::kIdOk);
+        });
+    }
     // Database > Import from > Comma Delimited ASCII with a new map: the
     // first record names the fields, field q goes to question q.
     void ImportCommaByQuestion(const std::string& csv, int questions) {
         Script s;
         s.OpenFile(csv).Sheet([questions](pui::PropertySheet& w) {
-            auto* general = dynamic_cast<CImp_General*>(w.GetActivePage());
-            ASSERT_TRUE(general);
-            general->CheckItem(CImp_General::kFirstData, false);
-            general->CheckItem(CImp_General::kFirstNames, true);
-            ASSERT_TRUE(w.Press(pui::kIdWizNext));
-            auto* fields = dynamic_cast<CImp_Fields*>(w.GetActivePage());
-            ASSERT_TRUE(fields);
-            for (int q = 1; q <= questions; ++q) {
-                const int r = ImportFieldRow(fields, q);
-                ASSERT_GT(r, 0) << q;
-                fields->GridCntl().Grid()->SetValue(r, CImp_Fields::kColField,
-                                                    std::to_string(q).c_str());
-            }
-            EXPECT_TRUE(w.Press(pui::kIdWizFinish));
+            MatchCommaByQuestion(w, questions);
+            if (!::testing::Test::HasFatalFailure()) EXPECT_TRUE(w.Press(pui::kIdWizFinish));
         });
         ImportCommaWithNewMap(s);
         Keep(s);
         ExpectSound(32838);
+    }
+    // File > Print of the document in front to a PDF file in the documents
+    // folder, on letter paper; its text as laid out.
+    std::string PrintReport(const std::string& name) {
+        const std::string pdf = root + "/docs/" + name;
+        Step(57607, [&](Script& s) {
+            pui::PrintChoice c;
+            c.outputFile = pdf;
+            c.paperCode = 1;
+            s.Print(c);
+        });
+        return Shell("pdftotext -layout '" + pdf + "' -");
     }
     // The program's shipped page templates and page script (from the
     // program folder of the build) in its folder, the web images beside
@@ -289,6 +317,54 @@ protected:
         DOCUMENT* d = Doc(n);
         return d ? static_cast<pui::DocViewWnd*>(static_cast<pui::Wnd*>(d->viewWnd)) : nullptr;
     }
+    // The index of the sheet's page made from the template, -1 when none.
+    static int PageOf(pui::PropertySheet& w, int templateId) {
+        for (int i = 0; i < w.GetPageCount(); ++i)
+            if (w.GetPage(i)->TemplateId() == templateId) return i;
+        return -1;
+    }
+    // Where tile t of the questionnaire (document 1) lies.
+    TILE_POS TilePos(int t) {
+        TILE_REF r;
+        Tile_GetRef(Doc(1)->body, &r, t, nullptr);
+        return *Tile_GetPosPtr(&r);
+    }
+    // A point of tile t of the questionnaire in its view, dx and dy twips
+    // from the tile's top left corner.
+    std::pair<int, int> ViewPoint(int t, int dx, int dy) {
+        const TILE_POS p = TilePos(t);
+        int l = 0, top = 0, right = 0, bottom = 0;
+        Doc_PageBoxToView(Doc(1), &l, &top, &right, &bottom, p.page, p.left + dx, p.top + dy,
+                          p.right, p.bottom);
+        return {l, top};
+    }
+    // The labels of the questions the questionnaire's tiles show, in tile
+    // order.
+    std::string TileOrder() {
+        std::string out;
+        for (int t = 1; t <= Doc(1)->body->count; ++t) {
+            TILE_REF r;
+            Tile_GetRef(Doc(1)->body, &r, t, Qst_ProjectStore());
+            char b[64] = "";
+            if (const QST_RCD* q = Qst_Get(Qst_ProjectStore(), Tile_GetQstNum(&r)))
+                Qst_GetRptLabelAnsi(q, b, 60);
+            out += std::string(t > 1 ? " " : "") + b;
+        }
+        return out;
+    }
+    // A click on grip handle of tile t of the questionnaire (1 the one below, 2 the one beside):
+    // the insertion point there.
+    void ClickGrip(int t, int handle) {
+        TILE_REF r;
+        Tile_GetRef(Doc(1)->body, &r, t, Qst_ProjectStore());
+        TILE_RECT grip{};
+        ASSERT_TRUE(Tile_GetGripRect(&r, handle, 1, &grip));
+        Act([&] {
+            const int x = (grip.left + grip.right) / 2, y = (grip.top + grip.bottom) / 2;
+            View(1)->UserMouse(0, x, y);
+            View(1)->UserMouse(2, x, y);
+        });
+    }
     // A click on the middle of tile t of document n in its view (scrolled
     // into sight first, as the user scrolls).
     void ClickTile(int n, int t, uint32_t keys = 0) {
@@ -321,6 +397,28 @@ protected:
         Idle();
         ExpectSound(0);
         ASSERT_TRUE(Tile_IsSelected(d->body, t)) << "tile " << t << " at " << x << "," << y;
+    }
+
+    // A click on the middle of the first piece of figure tile t of report n,
+    // as the user selects a figure; the piece's rectangle in the view.
+    pui::Rect ClickFigure(int n, int t) {
+        DOCUMENT* d = Doc(n);
+        pui::Rect v;
+        TILE_REF r;
+        TILE_POS p{};
+        if (!d || !Tile_GetRef(d->body, &r, t, nullptr) ||
+            !Doc_TilePieceRect(d, 0, &p, &r, nullptr)) {
+            ADD_FAILURE() << "no figure tile " << t;
+            return v;
+        }
+        Doc_PageBoxToView(d, &v.left, &v.top, &v.right, &v.bottom, p.page, p.left, p.top, p.right,
+                          p.bottom);
+        Act([&] {
+            View(n)->UserMouse(0, (v.left + v.right) / 2, (v.top + v.bottom) / 2);
+            View(n)->UserMouse(2, (v.left + v.right) / 2, (v.top + v.bottom) / 2);
+        });
+        EXPECT_TRUE(Tile_IsSelected(d->body, t)) << "tile " << t;
+        return v;
     }
 
     std::vector<pui::Request> shown;

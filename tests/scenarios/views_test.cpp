@@ -4,13 +4,19 @@
 #include "answers/ans_access.h"
 #include "answers_ui/dent_edit.h"
 #include "answers_ui/dent_split.h"
+#include "app/objtree.h"
+#include "platform/base/codec.h"
 #include "platform/base/files.h"
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
 enum : int {
+    kFileOpen = 32947,
+    kFileClose = 57602,
     kFileSaveAs = 32946,
     kAnswerEntry = 32831,
     kPublishHtml = 32860,
@@ -30,6 +36,20 @@ protected:
         ImportCommaByQuestion(
             WriteFile("small.csv", "Name,Visits,Rating\r\nAnn,3,4\r\nBob,12,2\r\nCy,1,5\r\n"), 3);
         ASSERT_EQ(Ans_GetFormCount(), 3);
+    }
+    // The object tree's entries, one line each, indented by their depth.
+    static std::string TreeText() {
+        pui::TreeCtl* t = ObjTree_GetCtrl(ObjTree_GetWnd());
+        std::string out;
+        std::function<void(pui::TreeCtl::Item, int)> walk = [&](pui::TreeCtl::Item parent,
+                                                                int depth) {
+            for (auto c = t->GetChildItem(parent); c; c = t->GetNextSibling(c)) {
+                out += std::string(size_t(2 * depth), ' ') + t->GetItemText(c) + "\n";
+                walk(c, depth + 1);
+            }
+        };
+        if (t) walk(pui::TreeCtl::kRoot, 0);
+        return out;
     }
 };
 
@@ -79,6 +99,43 @@ TEST_F(Views, PublishingAReportWithoutFiguresSaysItHasNone) {
     }
     EXPECT_FALSE(pbase::DirExists(root + "/docs/Empty Report Figures"));
     EXPECT_FALSE(pbase::DirExists(root + "/docs/Empty Web Report"));
+}
+
+// File > Open of an older project, converted and saved as a new file: the
+// object tree lists at once what it lists once the new file is opened again
+// (after the conversion of a 2.0 file it listed none of its questions).
+TEST_F(Views, TheObjectTreeListsAConvertedProjectAtOnce) {
+    StartEmpty();
+    InsertCarQuestions();
+    const std::string cars = root + "/docs/Cars.zq5";
+    Step(kFileSaveAs, [&](Script& s) { s.SaveFile(cars); });
+    // The same project under a 3.0 revision: the header's revision and
+    // checksum.
+    std::vector<uint8_t> b;
+    ASSERT_TRUE(pbase::ReadFileBytes(cars, b));
+    pbase::StoreI32(&b[3 + 296], 3100);
+    uint32_t sum = 0;
+    for (size_t i = 1; i < 395; ++i)
+        sum += b[i];
+    pbase::StoreU32(&b[b.size() - 4], sum);
+    const std::string v30 = root + "/docs/Cars.ZQ3";
+    ASSERT_TRUE(pbase::WriteFileAtomic(v30, b.data(), b.size()));
+    const struct {
+        std::string file;
+        int answer; // to the question whether to save it as a new file
+    } kOld[] = {{std::string(ZQ_TEST_DATA) + "/../fuzz/seeds/projfile/v20_typed.sva", pui::kIdYes},
+                {v30, pui::kIdOk}};
+    for (const auto& c : kOld) {
+        SCOPED_TRACE(c.file);
+        const std::string conv = root + "/docs/Conv" + std::to_string(&c - kOld) + ".zq5";
+        Step(kFileOpen, [&](Script& s) { s.OpenFile(c.file).MsgBox(c.answer).SaveFile(conv); });
+        ASSERT_EQ(app->Document()->GetPathName(), conv);
+        const std::string converted = TreeText();
+        EXPECT_NE(converted.find("Database Questions\n    Q1: "), std::string::npos) << converted;
+        Step(kFileClose);
+        Step(kFileOpen, [&](Script& s) { s.OpenFile(conv); });
+        EXPECT_EQ(converted, TreeText());
+    }
 }
 
 } // namespace

@@ -11,11 +11,15 @@
 #include "answers/ans_access.h"
 #include "interchange_ui/imp_qstsc_dlg.h"
 #include "project/docaccess.h"
+#include "project/logins.h"
+#include "project/picture.h"
 #include "project/websettings.h"
 #include "publish_ui/wexpub30.h"
 #include "questionnaire/qst_store.h"
 #include "tests/publish/svr_fixture.h"
 #include "tests/support/html_parse.h"
+#include "tests/support/tiny_picture.h"
+#include "tests/webgen/hostile_check.h"
 #include "tiles/skip.h"
 #include "webgen/web30.h"
 
@@ -145,19 +149,6 @@ void ExpectSameFiles(const std::map<std::string, std::string>& local,
         if (!local.count(name)) ADD_FAILURE() << name << " uploaded but not published";
 }
 
-// Windows-1252 text as UTF-8 (the parser's output), for the letters the
-// texts here use.
-std::string Utf8(const std::string& s) {
-    std::string out;
-    for (unsigned char c : s)
-        if (c < 0x80) {
-            out += char(c);
-        } else {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        }
-    return out;
-}
 // Whether the bytes are valid UTF-8.
 bool IsUtf8(const std::string& s) {
     for (size_t i = 0; i < s.size();) {
@@ -213,7 +204,7 @@ int ExpectPagesSound(const std::map<std::string, std::string>& files,
             // A text with markup never stands in the page as it was typed.
             if (t.find_first_of("<>&\"") != std::string::npos)
                 EXPECT_EQ(bytes.find(t), std::string::npos) << "unescaped: " << t;
-            if (shown.find(Utf8(t)) != std::string::npos) any = true;
+            if (shown.find(AsUtf8(t)) != std::string::npos) any = true;
         }
         if (any) ++showing;
     }
@@ -448,6 +439,31 @@ protected:
         EXPECT_EQ(target, 4);
     }
 
+    // Document > Publish Questionnaire > Wexform 3.0 Site: the wizard's
+    // server page filled by fill as the user fills it, Next to the last page,
+    // Finish, the local folder made; the results' heading and log.
+    std::string Publish30(const std::function<void(pui::PropertyPage&)>& fill) {
+        std::string results;
+        Step(kWeb30Site, [&](Script& s) {
+            s.Sheet([&](pui::PropertySheet& w) {
+                fill(*w.GetActivePage());
+                for (int i = 0; i < 3 && w.GetActiveIndex() < w.GetPageCount() - 1; ++i)
+                    EXPECT_TRUE(w.Press(pui::kIdWizNext)) << w.GetActiveIndex();
+                EXPECT_EQ(w.GetActiveIndex(), w.GetPageCount() - 1);
+                EXPECT_TRUE(w.Press(pui::kIdWizFinish));
+            });
+            s.MsgBox(pui::kIdYes); // the local folder made
+            s.Dialog(1120, [&](pui::TopWnd& r) {
+                results = r.AsDialog()->GetItemText(3001) + "\n" + r.AsDialog()->GetItemText(3506);
+                // The design stays open to edits.
+                if (r.AsDialog()->Item(4029).IsShown() && r.AsDialog()->IsItemChecked(4029))
+                    EXPECT_TRUE(r.AsDialog()->Item(4029).Click());
+                r.Press(pui::kIdOk);
+            });
+        });
+        return results;
+    }
+
     std::string http, office;
     Script* pending = nullptr; // the script of the step running
 };
@@ -488,32 +504,16 @@ TEST_F(WebPublish, ASurveyPublishedInBothFormatsAndAReport) {
     // server page as the user fills it for the ASP it shows, Next to the
     // last page, Finish; the results.
     const std::string pub30 = root + "/pub30";
-    std::string results30;
-    Step(kWeb30Site, [&](Script& s) {
-        s.Sheet([&](pui::PropertySheet& w) {
-            pui::PropertyPage& p = *w.GetActivePage();
-            EXPECT_EQ(p.IsItemChecked(CWexPub_Server_30::kAsp), 1);
-            p.Item(CWexPub_Server_30::kLocalDir).Type(pub30);
-            p.Item(CWexPub_Server_30::kBaseName).Type("svy30");
-            p.Item(CWexPub_Server_30::kScriptEdit).Type("/wxlib/");
-            p.Item(CWexPub_Server_30::kContentUrl).Type("http://www.cafe-noir.example/svy30/");
-            p.Item(CWexPub_Server_30::kContentDir).Type("/srv/www/svy30/");
-            p.Item(CWexPub_Server_30::kProjectEdit).Type("/srv/data/svy30/");
-            p.Item(CWexPub_Server_30::kSurveyName).Type(kTitle);
-            p.Item(CWexPub_Server_30::kAdminPwd).Type("Adm1n-Secret");
-            for (int i = 0; i < 3 && w.GetActiveIndex() < w.GetPageCount() - 1; ++i)
-                EXPECT_TRUE(w.Press(pui::kIdWizNext)) << w.GetActiveIndex();
-            EXPECT_EQ(w.GetActiveIndex(), w.GetPageCount() - 1);
-            EXPECT_TRUE(w.Press(pui::kIdWizFinish));
-        });
-        s.MsgBox(pui::kIdYes); // the local folder made
-        s.Dialog(1120, [&](pui::TopWnd& r) {
-            results30 = r.AsDialog()->GetItemText(3001) + "\n" + r.AsDialog()->GetItemText(3506);
-            // The design stays open to edits.
-            if (r.AsDialog()->Item(4029).IsShown() && r.AsDialog()->IsItemChecked(4029))
-                EXPECT_TRUE(r.AsDialog()->Item(4029).Click());
-            r.Press(pui::kIdOk);
-        });
+    const std::string results30 = Publish30([&](pui::PropertyPage& p) {
+        EXPECT_EQ(p.IsItemChecked(CWexPub_Server_30::kAsp), 1);
+        p.Item(CWexPub_Server_30::kLocalDir).Type(pub30);
+        p.Item(CWexPub_Server_30::kBaseName).Type("svy30");
+        p.Item(CWexPub_Server_30::kScriptEdit).Type("/wxlib/");
+        p.Item(CWexPub_Server_30::kContentUrl).Type("http://www.cafe-noir.example/svy30/");
+        p.Item(CWexPub_Server_30::kContentDir).Type("/srv/www/svy30/");
+        p.Item(CWexPub_Server_30::kProjectEdit).Type("/srv/data/svy30/");
+        p.Item(CWexPub_Server_30::kSurveyName).Type(kTitle);
+        p.Item(CWexPub_Server_30::kAdminPwd).Type("Adm1n-Secret");
     });
     ASSERT_NE(results30.find("Successfully completed a Wexform publish."), std::string::npos)
         << results30;
@@ -648,6 +648,180 @@ TEST_F(WebPublish, ASurveyPublishedInBothFormatsAndAReport) {
     });
     for (const pui::Request& r : shown)
         EXPECT_EQ(r.text.find("No recovery file"), std::string::npos) << r.text;
+}
+
+// A project file whose name holds a line feed, "%>" and "-->" (legal here,
+// and kept by tar and zip), and a send confirmation typed with a server
+// block: the pages of both formats name the file in their comments on one
+// line with nothing live in it, the confirmation stays text, and the saved
+// project holds neither administrator password nor the report login's
+// password in the clear.
+TEST_F(WebPublish, AFileNameAndATextThatTryToRunOnTheServerStayText) {
+    StartSurvey();
+    ASSERT_FALSE(HasFailure());
+    // Edit Login Setup, Notices: the confirmation of the last page.
+    const std::string confirm = "Send?<% Response.Write(Chr(88)+Chr(89)) %></form><script>";
+    Properties(
+        [&](pui::PropertyPage& p) {
+            pending->Sheet([&](pui::PropertySheet& w) {
+                bool found = false;
+                for (int i = 0; i < w.GetPageCount() && !found; ++i) {
+                    ASSERT_TRUE(w.SetActivePage(i));
+                    if (!w.GetPage(i)->FindItem(5140)) continue;
+                    w.GetPage(i)->Item(5140).SetText(confirm);
+                    found = true;
+                }
+                EXPECT_TRUE(found);
+                EXPECT_TRUE(w.Press(pui::kIdOk));
+            });
+            EXPECT_TRUE(p.Press(kEditLogins));
+        },
+        false);
+    ASSERT_EQ(Notice(34), confirm);
+    // The project saved, then moved under the hostile name and opened again.
+    Step(kFileSave);
+    const std::string name =
+        "Su\nResponse.Write(\"FNINJ\")\n%>--><img src=x onerror=alert(1)>rvey.zq5";
+    const std::string hostile = root + "/docs/" + name;
+    Step(kFileExit);
+    ASSERT_TRUE(pbase::RenameFile(root + "/docs/Cafe.zq5", hostile, false));
+    {
+        Script s;
+        ASSERT_TRUE(Start());
+    }
+    Step(32947, [&](Script& s) { s.OpenFile(hostile); });
+    ASSERT_NE(Web(), nullptr);
+
+    UseSite("Office folder");
+    const std::string log = Publish31();
+    ASSERT_NE(log.find("Successfully completed"), std::string::npos) << log;
+    const std::string shown =
+        "Su?Response.Write(\"FNINJ\")?% >- -><img src=x onerror=alert(1)>rvey.zq5";
+    // Server comments and HTML comments alike: the name on its line, and
+    // nothing of it a server block, a comment end or an element.
+    const auto check = [&](const std::map<std::string, std::string>& files) {
+        int named = 0;
+        for (const auto& [file, bytes] : files) {
+            SCOPED_TRACE(file);
+            EXPECT_EQ(bytes.find("\nResponse.Write(\"FNINJ\")"), std::string::npos);
+            EXPECT_EQ(bytes.find("%>-->"), std::string::npos);
+            for (size_t at = bytes.find("published from file"); at != std::string::npos;
+                 at = bytes.find("published from file", at + 1)) {
+                const std::string line = bytes.substr(at, bytes.find("\r\n", at) - at);
+                EXPECT_NE(line.find(shown), std::string::npos) << line;
+                ++named;
+            }
+            if (file.find(".htm") != std::string::npos || file.find(".asp") != std::string::npos)
+                EXPECT_EQ(HTML_DOC(BlankServerBlocks(bytes)).Count("//*[@onerror]"), 0);
+        }
+        EXPECT_GT(named, 0);
+    };
+    check(Files(root + "/pub/Content"));
+    // The confirmation: text in the script string of the last page's form.
+    int asking = 0;
+    for (const auto& [file, bytes] : Files(root + "/pub/Content")) {
+        EXPECT_EQ(bytes.find("<% Response.Write(Chr(88)"), std::string::npos) << file;
+        if (bytes.find("asksend('Send?&lt;% Response.Write(Chr(88)+Chr(89)) %&gt;&lt;/form&gt;"
+                       "&lt;script&gt;')") != std::string::npos)
+            ++asking;
+    }
+    EXPECT_EQ(asking, 1);
+
+    // The 3.0 format (Perl: static pages with HTML comments).
+    const std::string pub30 = root + "/pub30";
+    const std::string results30 = Publish30([&](pui::PropertyPage& p) {
+        EXPECT_TRUE(p.Press(CWexPub_Server_30::kPerl));
+        p.Item(CWexPub_Server_30::kLocalDir).Type(pub30);
+        p.Item(CWexPub_Server_30::kBaseName).Type("svy30");
+        p.Item(CWexPub_Server_30::kScriptEdit).Type("http://www.cafe-noir.example/cgi-bin/");
+        p.Item(CWexPub_Server_30::kContentUrl).Type("http://www.cafe-noir.example/svy30/");
+        p.Item(CWexPub_Server_30::kContentDir).Type("/srv/www/svy30/");
+        p.Item(CWexPub_Server_30::kProjectEdit).Type("svy30");
+        p.Item(CWexPub_Server_30::kSurveyName).Type(kTitle);
+        p.Item(CWexPub_Server_30::kAdminPwd).Type("Adm1n-Secret30");
+    });
+    EXPECT_NE(results30.find("Successfully completed"), std::string::npos) << results30;
+    check(Files(pub30 + "/content"));
+
+    // Saved: neither password is there in the clear.
+    Step(kFileSave);
+    const std::string saved = ReadText(hostile);
+    ASSERT_FALSE(saved.empty());
+    const std::string rptPwd = Login_PwdText(Web()->rptLogins[0]);
+    ASSERT_EQ(rptPwd.size(), 5u);
+    for (const std::string& secret :
+         {std::string("Adm1n-Secret30"), std::string("Adm1n-Secret"), rptPwd})
+        EXPECT_EQ(saved.find(secret), std::string::npos) << secret;
+    // Opened again, the passwords are there as typed.
+    Step(kFileExit);
+    {
+        Script s;
+        ASSERT_TRUE(Start());
+    }
+    Step(32947, [&](Script& s) { s.OpenFile(hostile); });
+    ASSERT_NE(Web(), nullptr);
+    EXPECT_EQ(Web30_AdminPassword(Web()), "Adm1n-Secret30");
+    EXPECT_EQ(Login_PwdText(Web()->rptLogins[0]), rptPwd);
+}
+
+// A project that names as linked pictures a file that is no picture, inside
+// its folder and outside it (a private key): nothing of them is copied or
+// uploaded, and the results name them; a real picture from outside the
+// project's folder is copied and named as such.
+TEST_F(WebPublish, OnlyPicturesLeaveTheComputer) {
+    StartSurvey();
+    ASSERT_FALSE(HasFailure());
+    fs::create_directories(root + "/home/.ssh");
+    fs::create_directories(root + "/pics");
+    const std::string key = root + "/home/.ssh/id_rsa", notes = WriteFile("notes.gif", "notes"),
+                      logo = root + "/pics/logo.gif";
+    std::ofstream(key) << "-----BEGIN OPENSSH PRIVATE KEY-----\n";
+    std::ofstream(logo, std::ios::binary) << TinyGif();
+    // The project's pictures as a project file from elsewhere names them:
+    // the web page's background, the questionnaire's background and a cell
+    // of the page header (a header's picture that is no picture stops the
+    // publish before anything is written, as its check says).
+    PIC_LIST* pics = Pic_ProjectList();
+    const auto link = [&](int n, const std::string& path) {
+        PICTURE* p = Pic_Get(pics, n);
+        ASSERT_NE(p, nullptr);
+        p->flags = PIC_USED | PIC_LINKED;
+        char* name = nullptr;
+        App_GetUtil()->ShoStrCpy(&name, path.c_str());
+        p->name = name;
+        p->widthPx = p->heightPx = 1;
+        p->widthTw = p->heightTw = 15;
+    };
+    link(1, notes);
+    link(2, key);
+    link(3, logo);
+    WEB_SETTINGS* w = Web();
+    w->flagsC = (w->flagsC & ~(3u << 13)) | (2u << 13);
+    w->bgPicture = 1;
+    Doc_SetBackgroundKind(Q(), 5);
+    Q()->bgPicture = 2;
+    w->header->flags = (w->header->flags & ~3u) | 1u;
+    w->header->cells[0]->flags = (w->header->cells[0]->flags & ~7u) | HDRFTR_PICTURE;
+    w->header->cells[0]->picture = 3;
+    Step(kFileSave);
+
+    UseSite("Office folder");
+    const std::string log = Publish31();
+    ASSERT_NE(log.find("Successfully completed"), std::string::npos) << log;
+    const auto uploaded = Files(office + "www/svy");
+    EXPECT_FALSE(uploaded.count("notes.gif"));
+    EXPECT_FALSE(uploaded.count("id_rsa"));
+    EXPECT_TRUE(uploaded.count("logo.gif"));
+    for (const auto& [name, bytes] : uploaded)
+        EXPECT_EQ(bytes.find("PRIVATE KEY"), std::string::npos) << name;
+    EXPECT_NE(log.find("FILES NOT COPIED:"), std::string::npos) << log;
+    for (const std::string& f : {notes, key})
+        EXPECT_NE(log.find(f + " is not a picture a web page shows (GIF, JPEG or BMP)"),
+                  std::string::npos)
+            << log;
+    const size_t outside = log.find("FILES COPIED FROM OUTSIDE THE PROJECT FOLDER:");
+    ASSERT_NE(outside, std::string::npos) << log;
+    EXPECT_LT(log.find(logo, outside), log.find("FILES NOT COPIED:")) << log;
 }
 
 // A program folder without one of its page templates: the publish names the

@@ -1,6 +1,7 @@
 // The site assets: which pictures and style files are copied, under which
 // names, once per publish, and where a preview puts them.
 #include "site_fixture.h"
+#include "tests/support/tiny_picture.h"
 
 namespace {
 
@@ -38,6 +39,10 @@ protected:
     }
     static void Make(const std::string& path) {
         ASSERT_TRUE(pbase::WriteFileAtomic(path, "GIF89a " + path));
+    }
+    // A picture of the project's: one the picture readers read.
+    static void MakePicture(const std::string& path) {
+        ASSERT_TRUE(pbase::WriteFileAtomic(path, TinyGif()));
     }
     int Copy(const SERVER_SITE* s, bool list = true) {
         msg[0] = 0;
@@ -139,8 +144,8 @@ TEST_F(Assets, ReportBarsWithAFigureReport) {
 }
 
 TEST_F(Assets, PicturesOfBackgroundsAndCells) {
-    Make(dir + "back.gif");
-    Make(dir + "logo.gif");
+    MakePicture(dir + "back.gif");
+    MakePicture(dir + "logo.gif");
     AddPicture(1, dir + "back.gif", 10, 10, 150, 150);
     AddPicture(2, dir + "logo.gif", 10, 10, 150, 150);
     AddPicture(3, dir + "missing.gif", 10, 10, 150, 150);

@@ -186,11 +186,11 @@ TEST_F(ClassForm, RefusalsBadCodesAndFullOutput) {
     Clear();
     Web_SetSurveyMode(web, 8);
 
+    // A 0xFF of no known code is a letter; the control byte a blank.
     EXPECT_EQ(Convert("a\xFF\x05"
                       "b"),
-              Span("a"));
-    EXPECT_EQ(FirstErr(), std::make_pair(0xD1A1, 0xEF01));
-    Clear();
+              Span("a&yuml; b"));
+    EXPECT_EQ(Errors(), 0);
     EXPECT_EQ(Convert(""), "");
     // The room runs out: the output stops with its zero, nothing closed.
     cur = {out, 36, 0, 0};
@@ -210,12 +210,12 @@ TEST_F(ClassForm, WriterThroughTheOutput) {
     ASSERT_EQ(WebOut_Open(path.c_str(), &out), 0);
     EXPECT_EQ(Web_WritePtcClass(&paged, out, 1, "One", 0), 0);
     EXPECT_EQ(Web_WritePtcClass(&paged, out, 1, "", 0), 0);
-    EXPECT_EQ(Web_WritePtcClass(&paged, out, 1, "x\xFF\x05", 0), 0xEF01);
-    Clear();
+    EXPECT_EQ(Web_WritePtcClass(&paged, out, 1, "x\xFF\x05", 0), 0);
     EXPECT_EQ(Web_WritePtcClass(&paged, out, 1, std::string(50000, '&').c_str(), 0), 3);
     EXPECT_EQ(Web_WritePtcClass(&paged, out, 2, "Two", 0), 0);
     EXPECT_EQ(WebOut_Close(&out), 0);
-    EXPECT_EQ(ReadFile(path), Span("One") + "<span class=\"bold-label\">Two</span>");
+    EXPECT_EQ(ReadFile(path),
+              Span("One") + Span("x&yuml; ") + "<span class=\"bold-label\">Two</span>");
 }
 
 } // namespace

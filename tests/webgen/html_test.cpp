@@ -3,6 +3,7 @@
 // converter of formatted text.
 #include <string>
 
+#include "webgen/web_escape.h"
 #include "webgen/web_html.h"
 #include "webgen_fixture.h"
 
@@ -40,7 +41,8 @@ TEST(HtmlChars, EntitiesAndNumericReferences) {
         {Chars({233, 215, 160, 128, 255}), "&eacute;&#215;&nbsp;&#128;&yuml;"},
         {Chars({150, 159, 169, 174, 192, 247, 222, 223}),
          "&#150;&Yuml;&copy;&reg;&Agrave;&#247;&THORN;&szlig;"},
-        {Chars({'\t', 1, 127, '\'', '/'}), Chars({'\t', 1, 127, '\'', '/'})},
+        // Control characters stand for nothing in a page: blanks.
+        {Chars({'\t', 1, 127, '\'', '/'}), "\t  '/"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Converted(c.in), c.out);
@@ -233,7 +235,10 @@ TEST_F(Html, FontTagConverter) {
         {{"respondent marker", "id _SERVER_SET_RID", 0, 3,
           "id <%= WX_ASP_GetRespondentID(oWexC) %>"},
          &plainStyle},
-        {{"code cut at the end", "a" + std::string("\xFF\x73") + "00", 0, 0, "a"}, &plainStyle},
+        // A 0xFF that starts no whole code is the letter y with diaeresis.
+        {{"code cut at the end", "a" + std::string("\xFF\x73") + "00", 0, 0, "a&yuml;s00"},
+         &plainStyle},
+        {{"letter at the end", "Caf\xFF", 0, 0, "Caf&yuml;"}, &plainStyle},
     };
     for (const auto& k : cases) {
         char out[600];
@@ -264,15 +269,15 @@ TEST_F(Html, FontTagConverterRefusalsAndBadCodes) {
         EXPECT_EQ(FirstErr(), std::make_pair(0x52BA, r.err));
         Clear();
     }
-    // A code of no known length ends the text; its error follows the output.
+    // A 0xFF of no known code is a letter, not a code that ends the text;
+    // the control byte after it is a blank.
     EXPECT_GT(Web_PtcToHtml(&plain,
                             "a\xFF\x05"
                             "b",
                             out, sizeof out, &st, 1, 0),
               0);
-    EXPECT_STREQ(out, "<font face=\"Arial\">a</font>");
-    EXPECT_EQ(FirstErr(), std::make_pair(0x52BA, 0xEF01));
-    Clear();
+    EXPECT_STREQ(out, "<font face=\"Arial\">a&yuml; b</font>");
+    EXPECT_EQ(Errors(), 0);
     EXPECT_EQ(Web_PtcToHtml(&plain, "", out, sizeof out, &st, 1, 0), 0);
     EXPECT_STREQ(out, "");
     // The room runs out: the output stops with its zero, no tags closed.
@@ -293,14 +298,46 @@ TEST_F(Html, WritersThroughTheOutput) {
     // Too long for one piece: nothing of it is written.
     EXPECT_EQ(Web_WriteText(&plain, out, std::string(40000, '&').c_str()), 3);
     EXPECT_EQ(Web_WritePtc(&plain, out, &st, std::string(70000, '"').c_str(), 1, 0), 3);
-    // A bad code keeps the text out; the error stays for the caller.
-    EXPECT_EQ(Web_WritePtc(&plain, out, &st, "x\xFF\x05", 1, 0), 0xEF01);
-    Clear();
+    // A 0xFF that starts no code is written as the letter it is.
+    EXPECT_EQ(Web_WritePtc(&plain, out, &st, "x\xFF\x05", 1, 0), 0);
     EXPECT_EQ(Web_WriteText(&plain, out, ""), 0);
     EXPECT_EQ(WebOut_Close(&out), 0);
     EXPECT_EQ(ReadFile(path),
               "<font face=\"Arial\" color=\"#00FF00\"><b><u>Tom &amp; &quot;Jerry&quot;"
-              "<b><u>!</u></b><b><i><u>i</u></i></b></u></b></font>");
+              "<b><u>!</u></b><b><i><u>i</u></i></b></u></b></font>"
+              "<font face=\"Arial\" color=\"#00FF00\"><b><u>x&yuml; </u></b></font>");
+}
+
+// The escaping of each place a text can stand, on the texts that try to
+// leave it: what each gives keeps the text inside its place and reads back
+// as it was typed where the place allows.
+TEST(Escaping, EachPlaceKeepsItsTextInside) {
+    using F = std::string (*)(std::string_view);
+    struct {
+        const char* place;
+        F escape;
+        std::string in, out;
+    } cases[] = {
+        {"html text", Web_HtmlText, "<%=x%> & \"\xE9\x01", "&lt;%=x%&gt; &amp; &quot;&eacute; "},
+        {"attribute", Web_HtmlAttr, "a\"b'c\r\n<d>", "a&quot;b&#39;c  &lt;d&gt;"},
+        {"url attribute", Web_UrlAttr, "svy/a b\"?x=1&y=<%>\xE9",
+         "svy/a%20b%22?x=1&amp;y=%3C%%3E%E9"},
+        {"url in a script", Web_UrlText, "a&b\\c'", "a&b%5Cc%27"},
+        {"script in an attribute", Web_JsAttrString, "it's\n\\ \"<%\r",
+         "it\\'s\\n\\\\ &quot;&lt;%"},
+        {"server string", Web_VbsString, "100%>90% \"<%x<!--\r\n",
+         "100%\" & \">90% \"\"<\" & \"%x<\" & \"!--"},
+        {"server comment", Web_VbsComment, "a\nb%>c<%d-->e\x01", "a?b% >c< %d- ->e?"},
+        {"html comment", Web_HtmlComment, "--><!-- #include", "- -><!- - #include"},
+        {"raw html", Web_RawHtml,
+         "<b>ok</b><% x %><!-- #include file=\"c\" --><!-- note --><SCRIPT runat=server>",
+         "<b>ok</b>&lt;% x %&gt;&lt;!-- #include file=\"c\" --><!-- note -->&lt;SCRIPT "
+         "runat=server>"},
+        {"configuration value", Web_CfgValue, "a\tb\r\nc\x01\"", "abc\""},
+        {"quoted configuration value", Web_CfgQuoted, "say \"hi\"\r\n", "say \"\"hi\"\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.escape(c.in), c.out) << c.place;
 }
 
 } // namespace

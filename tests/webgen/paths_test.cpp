@@ -13,6 +13,9 @@
 namespace {
 
 // One site's texts: the project texts and the server texts by position.
+const char* const kBaseChars = "Base file name can only contain alphanumeric, hyphens or underbar "
+                               "(_) characters; no blanks or other punctuation.";
+
 struct SiteTexts {
     std::vector<std::pair<int, std::string>> project, server;
 };
@@ -126,14 +129,28 @@ TEST_F(Paths, TheFirstProblemFound) {
         {with(0, "/" + std::string(245, 'p') + "/"), "Publish to directory is over 246 characters"},
         {with(0, ""), "Publish to directory is missing"},
         {with(0, "surveys/pub/"), "Publish to directory is missing"},
-        {with(1, std::string(31, 'b')), "File Base Name is over 30 characters"},
-        {with(1, ""), "File Base Name is missing"},
-        {with(1, "../x"),
-         "File Base Name may not hold a folder separator, \"..\", \":\" or a control character"},
-        {with(1, "a:b"),
-         "File Base Name may not hold a folder separator, \"..\", \":\" or a control character"},
-        {with(1, "a\tb"),
-         "File Base Name may not hold a folder separator, \"..\", \":\" or a control character"},
+        // The base name and the sub-paths by the rules of the site dialog,
+        // also when they come from a project file.
+        {with(1, std::string(31, 'b')), "Base file name is over 30 characters."},
+        {with(1, ""), "Base file name is empty."},
+        {with(1, "svy_test"),
+         "Base file name cannot end in \"_TEST\" because this is used to distinguish data files "
+         "between test and on-line modes."},
+        {with(1, "../x"), kBaseChars},
+        {with(1, "a:b"), kBaseChars},
+        {with(1, "a\tb"), kBaseChars},
+        {with(1, "\"><svg onload=alert(1)>"), kBaseChars},
+        {with(0, "/" + std::string(244, 'p') + "/"),
+         "Base file name plus Local directory combined are too long."},
+        {with(2, "../www"),
+         "Survey Content Sub-path may not start with a folder separator or hold a \"..\" folder "
+         "or a control character"},
+        {with(3, "data/../../etc/"),
+         "Project Data Sub-path may not start with a folder separator or hold a \"..\" folder "
+         "or a control character"},
+        {with(2, "/www"),
+         "Survey Content Sub-path may not start with a folder separator or hold a \"..\" folder "
+         "or a control character"},
         {with(6, ""), "Control Panel administrative password is missing"},
         {with(6, std::string(26, 'w')),
          "Control Panel Administrative password is over 25 characters"},
@@ -150,9 +167,11 @@ TEST_F(Paths, TheFirstProblemFound) {
         EXPECT_EQ(Prepare(), c.msg);
         EXPECT_EQ(Errors(), 0);
     }
-    // A folder of 246 characters is accepted; a stored one with
-    // backslashes is converted.
-    Site(3, SITE_FTP, with(0, "/" + std::string(244, 'p') + "/"));
+    // A folder that leaves room for the site's file names is accepted; a
+    // stored one with backslashes is converted.
+    Site(3, SITE_FTP, with(0, "/" + std::string(237, 'p') + "/"));
+    EXPECT_EQ(Prepare(), "");
+    Site(3, SITE_FTP, with(2, "svy..old/"));
     EXPECT_EQ(Prepare(), "");
     Site(3, SITE_FTP, with(0, "\\srv\\old"));
     EXPECT_EQ(Prepare(), "");
@@ -224,9 +243,12 @@ TEST_F(Paths, AssetsAreCopiedOncePerPublish) {
     EXPECT_EQ(Web_CopySiteAsset(web, "wxspacer.gif", 0, "WXSPACER.GIF", &list, errName), 0);
     EXPECT_EQ(ReadFile(content + "wxspacer.gif"), "changed");
     EXPECT_STREQ(list, "|wxspacer.gif|");
-    // A full path names its file; a missing source names itself.
-    EXPECT_EQ(Web_CopySiteAsset(web, (dir + "logo.gif").c_str(), 0, "logo.gif", &list, errName), 0);
-    EXPECT_EQ(ReadFile(content + "logo.gif"), "logo");
+    // A path is never taken as it is; a missing source names itself.
+    EXPECT_EQ(Web_CopySiteAsset(web, (dir + "logo.gif").c_str(), 0, "logo.gif", &list, errName),
+              0xD005);
+    EXPECT_EQ(errName, dir + "logo.gif");
+    EXPECT_FALSE(pbase::FileExists(content + "logo.gif"));
+    Clear();
     EXPECT_EQ(Web_CopySiteAsset(web, "none.gif", 0, "none.gif", &list, errName), 15);
     EXPECT_STREQ(errName, "none.gif");
     EXPECT_EQ(Web_CopySiteAsset(web, "wxspacer.gif", 0, "../up.gif", &list, errName), 0xD005);

@@ -11,6 +11,10 @@
 #include "project/doc.h"
 #include "publish_ui/dqpub.h"
 #include "publish_ui/twtpl.h"
+#include "questionnaire/languages.h"
+#include "questionnaire/scale.h"
+#include "questionnaire/scale_list.h"
+#include "tests/webgen/hostile_check.h"
 #include "tests/webgen/rptweb_fixture.h"
 #include "webgen/web30.h"
 #include "webgen/web_qnames.h"
@@ -231,6 +235,61 @@ TEST_F(RptWebTest, SpaceAboveLongNamesAndAMissingSupportImage) {
     EXPECT_EQ(Html(&path), 15);
     EXPECT_EQ(path, images + "bar_c0.gif");
     EXPECT_FALSE(pbase::FileExists(out + p + "Other.htm"));
+}
+
+// A base name that would name another folder is refused by either publish
+// before anything is written, as the publish dialog refuses it, also when
+// it comes from a project file.
+TEST_F(RptWebTest, ABaseNameThatLeavesItsFolderIsRefused) {
+    Figures(1);
+    for (int html : {0, 1}) {
+        RptWeb_SetTexts(Doc(rpt), html, out.c_str(), "../up");
+        std::string path;
+        EXPECT_EQ(html ? Html(&path) : Figs(&path), 1) << html;
+        EXPECT_EQ(path, "../up");
+        EXPECT_NE(Log().find("Base file name may not hold a folder separator"), std::string::npos)
+            << Log();
+        EXPECT_TRUE(Files().empty());
+        std::vector<pbase::DirEntry> above;
+        pbase::ListDir(dir + "/", "up*", above);
+        EXPECT_TRUE(above.empty());
+    }
+}
+
+// Every text of a report published as HTML holds, in turn, each hostile
+// text: the report's name, the questions' texts and report labels and the
+// scales' labels that its table shows. The page has
+// the shape of the same publish with plain texts, and the texts read back.
+TEST_F(RptWebTest, EveryTextStaysText) {
+    LoadQ6Forms();
+    TableFigure(3);
+    const auto publishWith = [&](const std::string& text) {
+        const char* t = text.c_str();
+        DOCUMENT* d = Doc(rpt);
+        mu.ShoStrCpy(&d->name, t);
+        for (int q = 1; q <= Qst_Count(Store()); ++q) {
+            QST_RCD* r = Qst_Get(Store(), q);
+            Qst_SetText(r, t, 0);
+            if (r->rptLabel) Lang_SetText(r->rptLabel, 0, t);
+        }
+        for (int n = 1; n <= Store()->scales->count; ++n) {
+            SCALE_RCD* sc = Scale_GetRecord(Store()->scales, n);
+            if (sc->boxes && sc->boxes->labels)
+                for (int i = 0; i < sc->boxCount; ++i)
+                    Lang_SetLabel(sc->boxes->labels, 0, t, i);
+        }
+        Tally_ClearCache(Tally_ProjectCache());
+        Format();
+        for (const std::string& f : Files("*.htm"))
+            pbase::DeleteFile(out + f);
+        EXPECT_EQ(Html(), 0);
+        return PublishedFiles(out);
+    };
+    const auto plain = publishWith(PlainText());
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_TRUE(ShowsText(plain, PlainText()));
+    for (const HOSTILE_TEXT& h : HostileTexts())
+        ExpectSameShapes(plain, publishWith(h.text), h);
 }
 
 std::string Chromium() {

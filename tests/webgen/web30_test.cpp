@@ -6,6 +6,8 @@
 
 #include "project/projhist.h"
 #include "questionnaire/qst_roles.h"
+#include "hostile_check.h"
+#include "questionnaire/languages.h"
 #include "web30_fixture.h"
 
 namespace {
@@ -146,10 +148,92 @@ TEST_F(Publish30, BaseNameThatIsNoPlainFileNameIsRefused) {
     SmallSurvey();
     for (const char* name : {"../svy", "a/b", ""}) {
         Texts({{1, name}});
-        EXPECT_EQ(Publish(), 0xD005) << name;
+        EXPECT_EQ(Publish(), 1) << name;
         EXPECT_TRUE(Files().empty());
-        Clear();
     }
+}
+
+// The names and addresses a project file gives go into the pages' names,
+// addresses and include lines: the server page's rules refuse them at the
+// publish as on the page, with its message in the log, and nothing is
+// written.
+TEST_F(Publish30, NamesAndAddressesAreCheckedByTheServerPagesRules) {
+    SmallSurvey();
+    Mode(4);
+    const struct {
+        int text;
+        const char* value;
+        const char* message;
+    } cases[] = {
+        {1, "svy\"><svg onload=alert(1)>",
+         "Base file name for ASP cannot contain \\ or / or . characters, or blanks."},
+        {1, "svy\"%>", "Base file name cannot contain quotes, <, >, % or control characters."},
+        {1, "svy\nx", "Base file name cannot contain quotes, <, >, % or control characters."},
+        {10, "javascript:alert(1)//",
+         "The server Content URL does not begin with http:// or https://."},
+        {10, "http://www.example.com/a b/",
+         "The server Content URL should not contain any blanks."},
+        {13, "/wx\"lib/",
+         "ASP Library Script Virtual Sub-Directory cannot contain quotes, <, >, % or control "
+         "characters."},
+        {13, "c:/wxlib/", "ASP Library Script Virtual Sub-Directory has a : in it."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const std::string kept = Web30_Text(web, c.text);
+        Texts({{c.text, c.value}});
+        EXPECT_EQ(Publish(), 1);
+        EXPECT_EQ(Errors(), 0);
+        EXPECT_NE(logText.find(c.message), std::string::npos) << logText;
+        EXPECT_EQ(std::string(errName).rfind(c.message, 0), 0u) << errName;
+        EXPECT_TRUE(Files().empty());
+        Texts({{c.text, kept}});
+    }
+    // The script URL of a Perl site as well.
+    Mode(3);
+    Texts({{2, "javascript:x//"}});
+    EXPECT_EQ(Publish(), 1);
+    EXPECT_NE(logText.find("The server Script URL does not begin with http:// or https://."),
+              std::string::npos);
+}
+
+// Every text of a 3.0 survey holds, in turn, each hostile text: the site has
+// the shape of the same publish with plain texts, and the texts read back.
+TEST_F(Publish30, EveryTextStaysText) {
+    SmallSurvey();
+    Mode(4);
+    const auto publishWith = [&](const std::string& text) {
+        const char* t = text.c_str();
+        Texts({{5, text}, {6, text}, {7, text}, {8, text}, {9, text}});
+        for (int i = 0; i < 3; ++i) {
+            std::snprintf(web->submit[i], 21, "%s", t);
+            std::snprintf(web->reset[i], 21, "%s", t);
+        }
+        for (int q = 1; q <= Qst_Count(store); ++q) {
+            Qst_SetText(Qst_Get(store, q), t, 0);
+            QText(&web->questionTexts1, q, t);
+            QText(&web->questionTexts2, q, t);
+            QFlags(q, 1 | 2 | 4);
+        }
+        for (int n = 1; n <= store->scales->count; ++n) {
+            SCALE_RCD* sc = Sc(n);
+            if (sc->boxes && sc->boxes->labels)
+                for (int i = 0; i < sc->boxCount; ++i)
+                    Lang_SetLabel(sc->boxes->labels, 0, t, i);
+            if (sc->endLabels)
+                for (int i = 0; i < 3; ++i)
+                    Lang_SetLabel(sc->endLabels, 0, t, i);
+        }
+        CleanPub();
+        EXPECT_EQ(Publish(), 0) << errName << logText;
+        EXPECT_EQ(Errors(), 0);
+        return PublishedFiles(pub);
+    };
+    const auto plain = publishWith(PlainText());
+    ASSERT_GT(plain.size(), 5u);
+    EXPECT_TRUE(ShowsText(plain, PlainText()));
+    for (const HOSTILE_TEXT& h : HostileTexts())
+        ExpectSameShapes(plain, publishWith(h.text), h);
 }
 
 TEST_F(Publish30, PasswordTestWithoutItsQuestionFailsAtTheConfiguration) {

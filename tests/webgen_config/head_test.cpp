@@ -6,6 +6,7 @@
 #include <string>
 
 #include "config_fixture.h"
+#include "webgen/web_userfiles.h"
 #include "webgen/web_cfgint.h"
 
 namespace {
@@ -155,7 +156,11 @@ TEST_F(ConfigHead, GoToValues) {
 TEST_F(ConfigHead, LoginLinesByMethod) {
     const std::string pins = dir + "pins/";
     std::filesystem::create_directories(pins);
-    { std::ofstream(pins + "ids.txt") << "PIN rev 1,\r\n"; }
+    {
+        std::ofstream(pins + "ids.txt")
+            << "PIN rev 1,004,004,00000001,\r\n0,0,             ,ABCD,\r\n";
+    }
+    { std::ofstream(pins + "notes.txt") << "not a PIN file\r\n"; }
     web->login->idQuestion = int16_t(q2);
     web->login->nameQuestion = int16_t(q3);
     const std::string n1 = InName(q1, written, "W"), n2 = InName(q2, written, "W"),
@@ -187,6 +192,19 @@ TEST_F(ConfigHead, LoginLinesByMethod) {
     Bits(web->login->flags, 17, 3, 2);
     EXPECT_NE(Head().find("Pin_Second\t" + n3 + " COMBINE\r\n"), std::string::npos);
     EXPECT_STREQ(projectList, "|ids.txt|");
+    // A PIN file that is none goes nowhere; the log will say why.
+    FreshLogin();
+    Password(web->login, q1, PWD_FROM_FILE, (pins + "notes.txt").c_str());
+    Method(web->login, 3);
+    Web_ClearFileNotes();
+    int rc = 0;
+    Head(&rc);
+    EXPECT_EQ(rc, 3);
+    EXPECT_EQ(std::string(errName), pins + "notes.txt");
+    EXPECT_FALSE(pbase::FileExists(dir + "Project/notes.txt"));
+    EXPECT_NE(
+        Web_TakeFileNotes().find("Access code PIN file " + pins + "notes.txt is not a .pin file."),
+        std::string::npos);
 }
 
 TEST_F(ConfigHead, MissingLoginDataEndsTheHead) {

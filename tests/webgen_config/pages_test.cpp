@@ -173,7 +173,8 @@ TEST_F(ConfigPages, TheAnswerTestsOfAPage) {
     EXPECT_EQ(Page(1), want);
 
     const std::string list = LogText(tests);
-    EXPECT_EQ(list.find("\r\n\"Q0001em\",\"Bad \"\"mail\"\"\""), 0u) << list;
+    // The messages are shown as HTML by the server: HTML in a script string.
+    EXPECT_EQ(list.find("\r\n\"Q0001em\",\"Bad &quot;mail&quot;\""), 0u) << list;
     EXPECT_NE(list.find("\r\n\"Q0008ma\",\"An answer is required below\""), std::string::npos);
     EXPECT_NE(list.find("\r\n\"Q0003pa\",\""), std::string::npos);
     EXPECT_NE(list.find("\r\n\"Q0012fr\",\""), std::string::npos);

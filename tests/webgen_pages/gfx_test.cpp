@@ -2,7 +2,9 @@
 // picture files into the site folder.
 #include "pages_web_fixture.h"
 #include "platform/base/files.h"
+#include "tests/support/tiny_picture.h"
 #include "webgen/web_gfx.h"
+#include "webgen/web_userfiles.h"
 
 #include <cstdlib>
 
@@ -55,11 +57,11 @@ TEST_F(Gfx, PictureShownAtTheGraphicsSize) {
                         "border=\"0\">\r\n         <tr>\r\n            <td><img src=\"logo.gif\" "
                         "width=\"200\" height=\"100\" alt=\"logo.gif\"></td>\r\n         </tr>\r\n"
                         "      </table>\r\n");
-    // Names go into src and alt converted; a file that is not found shows
-    // its stored name.
+    // Names go into src as a URL and into alt as text; a file that is not
+    // found shows its stored name.
     AddPicture(2, File("b", "x&y\".gif", "B"), 100, 50, 0, 0);
     t->graphic->picNum = 2;
-    EXPECT_TRUE(Has(Row(t), "<img src=\"x&amp;y&quot;.gif\" alt=\"x&amp;y&quot;.gif\">"));
+    EXPECT_TRUE(Has(Row(t), "<img src=\"x&amp;y%22.gif\" alt=\"x&amp;y&quot;.gif\">"));
     AddPicture(3, "/nowhere/<gone>.gif", 10, 10, 150, 150);
     t->graphic->picNum = 3;
     EXPECT_TRUE(Has(Row(t), "<td>/nowhere/&lt;gone&gt;.gif Graphic File?</td>"));
@@ -126,7 +128,8 @@ TEST_F(Gfx, CopyingTheFiles) {
     EXPECT_EQ(log, head);
     // Two logo.gif from two folders: the second is copied under a name of
     // its own, which its tile names; the same picture again is copied once.
-    const std::string a = File("one", "logo.gif", "first"), b = File("two", "logo.gif", "second");
+    const std::string first = TinyGif(1), second = TinyGif(2);
+    const std::string a = File("one", "logo.gif", first), b = File("two", "logo.gif", second);
     AddPicture(1, a, 10, 10, 150, 150);
     AddPicture(2, b, 10, 10, 150, 150);
     AddPicture(3, "/nowhere/gone.gif", 10, 10, 150, 150);
@@ -159,14 +162,14 @@ TEST_F(Gfx, CopyingTheFiles) {
     EXPECT_EQ(names, "|logo.gif|logo-2.gif|");
     std::string bytes;
     pbase::ReadFileText(dir + "site/logo.gif", bytes);
-    EXPECT_EQ(bytes, "first");
+    EXPECT_EQ(bytes, first);
     pbase::ReadFileText(dir + "site/logo-2.gif", bytes);
-    EXPECT_EQ(bytes, "second");
-    const TILE_REF second = Ref(4);
-    EXPECT_TRUE(Has(Row(&second), "<img src=\"logo-2.gif\" width=\"10\" height=\"10\" "
-                                  "alt=\"logo-2.gif\">"));
-    const TILE_REF first = Ref(3);
-    EXPECT_TRUE(Has(Row(&first), "<img src=\"logo.gif\""));
+    EXPECT_EQ(bytes, second);
+    const TILE_REF secondTile = Ref(4);
+    EXPECT_TRUE(Has(Row(&secondTile), "<img src=\"logo-2.gif\" width=\"10\" height=\"10\" "
+                                      "alt=\"logo-2.gif\">"));
+    const TILE_REF firstTile = Ref(3);
+    EXPECT_TRUE(Has(Row(&firstTile), "<img src=\"logo.gif\""));
     // The background picture comes first, as tile 0; a picture missing from
     // the list ends the run.
     paged.flags = (paged.flags & ~(15u << 8)) | 6u << 8;
@@ -179,6 +182,36 @@ TEST_F(Gfx, CopyingTheFiles) {
     paged.bgPicture = 8;
     EXPECT_EQ(Copy(&log), MVERR_DATA);
     Clear();
+}
+
+// Only pictures leave the computer: a linked file that the picture readers
+// do not read as a picture a page shows is neither copied nor listed nor
+// shown, and the log names it.
+TEST_F(Gfx, AFileThatIsNoPictureStaysHere) {
+    std::string log, names;
+    Web_ClearFileNotes();
+    const std::string key = File("home/.ssh", "id_rsa", "-----BEGIN OPENSSH PRIVATE KEY-----\n");
+    const std::string tiff = File("pics", "scan.gif", "II*\0 not a gif");
+    AddPicture(1, key, 10, 10, 150, 150);
+    AddPicture(2, tiff, 10, 10, 150, 150);
+    AddPicture(3, File("pics", "logo.gif", TinyGif()), 10, 10, 150, 150);
+    for (int p : {1, 2, 3})
+        Place(Graphic(GFX_PICTURE, nullptr, 150, 150, p), 1, 0, 3000);
+    ASSERT_EQ(Copy(&log, &names), 0);
+    EXPECT_EQ(names, "|logo.gif|");
+    EXPECT_EQ(Listing(dir + "site/"), std::vector<std::string>{"logo.gif"});
+    for (const std::string& f : {key, tiff})
+        EXPECT_TRUE(Has(log, "'s file " + f + " is not a picture a web page shows; not copied"))
+            << log;
+    for (int t : {1, 2}) {
+        const TILE_REF r = Ref(t);
+        EXPECT_FALSE(Has(Row(&r), "<img")) << t;
+    }
+    const std::string notes = Web_TakeFileNotes();
+    EXPECT_TRUE(Has(notes, key + " is not a picture a web page shows (GIF, JPEG or BMP)")) << notes;
+    EXPECT_TRUE(Has(notes, "FILES COPIED FROM OUTSIDE THE PROJECT FOLDER:\r\n\r\n   " + dir +
+                               "pics/logo.gif\r\n"))
+        << notes;
 }
 
 } // namespace

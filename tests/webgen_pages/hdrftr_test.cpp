@@ -82,12 +82,11 @@ TEST_F(HdrFtr, CreditRow) {
     EXPECT_FALSE(Has(hosted, "wxauto-zq-footer"));
     EXPECT_FALSE(Has(hosted, "height=\"5\""));
     EXPECT_TRUE(Has(hosted, "class=\"wxauto-pagenum\">p2</td>"));
-    // The link is a setting; it goes into the attribute converted.
+    // The link is a setting; it goes into the attribute as a URL.
     settings->WriteString("Settings", "WebCreditLink", "https://example.com/?a=1&b=\"x\"");
-    EXPECT_TRUE(Has(Part(1, 2),
-                    "Powered by <a href=\"https://example.com/?a=1&amp;b=&quot;x&quot;\" "
-                    "target=\"_blank\">Zentriq</a> survey software from Morvell "
-                    "Software"));
+    EXPECT_TRUE(Has(Part(1, 2), "Powered by <a href=\"https://example.com/?a=1&amp;b=%22x%22\" "
+                                "target=\"_blank\">Zentriq</a> survey software from Morvell "
+                                "Software"));
     // Without the credit bit the page-number row has its 5-pixel spacer.
     web->footer->flags &= ~(1u << 13);
     web->footer->flags |= 1; // a table
@@ -122,9 +121,11 @@ TEST_F(HdrFtr, ProgressBar) {
         // An explicit value of 1 is 0 percent: no done picture.
         {1, true, "", "<%= WX_ProgressBarHtml(0, \"\") %>",
          img("start", 3) + img("slider", 6) + img("togo", 80) + img("end", 4)},
-        // The label in the server call is a valid string: quotes doubled,
-        // line breaks dropped; in the picture form it is converted.
-        {51, false, "Say \"hi\"\r\n<now>", "<%= WX_ProgressBarHtml(50, \"Say \"\"hi\"\"<now>\") %>",
+        // The server writes the label into the page: in its call it is HTML
+        // in a valid string (line breaks dropped); in the picture form it
+        // is converted.
+        {51, false, "Say \"hi\"\r\n<now>",
+         "<%= WX_ProgressBarHtml(50, \"Say &quot;hi&quot;&lt;now&gt;\") %>",
          "Say &quot;hi&quot;\r\n&lt;now&gt;&nbsp;&nbsp;" + img("start", 3) + img("done", 40) +
              img("togo", 40) + img("end", 4)},
     };
@@ -199,7 +200,7 @@ TEST_F(HdrFtr, PictureAndPaddedCells) {
     c.width = 50;
     EXPECT_EQ(Html([&](WEB_OUT* o) { return Web_WriteHdrFtrCell31(web, o, &c, 4, 2, 60); }),
               "            <td align=\"center\" valign=\"bottom\" width=\"60\" colspan=\"2\"><img "
-              "src=\"My Logo&amp;.gif\" width=\"50\" height=\"25\" alt=\"image\">\r\n"
+              "src=\"My%20Logo&amp;.gif\" width=\"50\" height=\"25\" alt=\"image\">\r\n"
               "            </td>\r\n");
     c.flags |= 1u << 8; // its own colour
     c.background = 0x0000FF;
@@ -207,7 +208,7 @@ TEST_F(HdrFtr, PictureAndPaddedCells) {
     c.pad[3] = 2; // bottom
     EXPECT_EQ(Html([&](WEB_OUT* o) { return Web_WriteHdrFtrCell31(web, o, &c, 4, 0, 0); }),
               "            <td align=\"center\" valign=\"bottom\" class=\"pad-bkgnd-1\"><img "
-              "src=\"My Logo&amp;.gif\" width=\"50\" height=\"25\" alt=\"image\">\r\n"
+              "src=\"My%20Logo&amp;.gif\" width=\"50\" height=\"25\" alt=\"image\">\r\n"
               "            </td>\r\n");
     EXPECT_EQ(WebCss_Reg()->pads[0], 4);
     EXPECT_EQ(WebCss_Reg()->pads[3], 2);

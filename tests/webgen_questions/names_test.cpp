@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "questions_fixture.h"
+#include "webgen/web_escape.h"
 #include "webgen/web_qint.h"
 #include "webgen/web_qtest.h"
 
@@ -226,5 +227,5 @@ TEST(HtmlTexts, EveryCharacterThatIsNotItselfBecomesItsEntity) {
         {"\xA0\xA9", "&nbsp;&copy;"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(webq::HtmlText(c.text), c.html) << c.html;
+        EXPECT_EQ(Web_HtmlText(c.text), c.html) << c.html;
 }

@@ -129,7 +129,11 @@ struct PgHolder {
         }
         s.socketDir = root;
         std::string opts = "-c listen_addresses= -k " + root + " -p " + std::to_string(s.port) +
-                           " -c fsync=off -c full_page_writes=off -c synchronous_commit=off";
+                           " -c fsync=off -c full_page_writes=off -c synchronous_commit=off"
+                           // Small buffers: a table of a few hundred rows is then scanned
+                           // as the server scans a large one (from where the last scan
+                           // of it stopped), so tests meet what large tables meet.
+                           " -c shared_buffers=1MB";
         if (Run({pgctl, "-D", data, "-l", log, "-w", "-t", "60", "-o", opts, "start"}, uid, gid,
                 asUser, log + ".ctl") != 0) {
             s.error = "pg_ctl start failed: " + LogText();

@@ -1,0 +1,1 @@
+// The source of the test programs' precompiled header (cmake/Zentriq.cmake).
