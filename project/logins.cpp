@@ -124,6 +124,32 @@ std::string Login_Layouts() {
     return pbase::LayoutText<LOGIN_REC>("LOGIN_REC", LOGIN_REC_SIZE);
 }
 
+template <class IO> void Fields(IO& io, LOGIN_BTN_SIZE& s) {
+    io.I16("width", s.width);
+    io.I16("height", s.height);
+}
+
+template <class IO> void Fields(IO& io, LOGIN_BUTTONS& b) {
+    io.Subs("size", b.size);
+    io.At(kLoginButtonSetAt);
+    io.Bytes("set", b.set);
+}
+
+LOGIN_BUTTONS Login_Buttons(const LOGIN_REC* l) {
+    LOGIN_BUTTONS b{};
+    if (l) pbase::ReadFields(l->spare32, sizeof l->spare32, b);
+    return b;
+}
+
+void Login_SetButtons(LOGIN_REC* l, const LOGIN_BUTTONS& b) {
+    if (l) pbase::WriteFields(l->spare32, sizeof l->spare32, b);
+}
+
+std::string Login_ButtonsLayouts() {
+    return pbase::LayoutText<LOGIN_BUTTONS>("LOGIN_BUTTONS (LOGIN_REC.spare32)",
+                                            sizeof(LOGIN_REC::spare32));
+}
+
 int Doc_NewLoginRec(LOGIN_REC** holder, int respondent, int report) {
     MORVELL_UTIL* u = DocSet_Util();
     int rc = 0;

@@ -5,6 +5,7 @@
 
 #include "platform/base/codec.h"
 #include "platform/base/fields.h"
+#include "render/render_layouts.h"
 #include "project/doc.h"
 #include "project/docaccess.h"
 #include "project/doclist.h"
@@ -358,4 +359,9 @@ void Gfx_InstallHooks() {
     TILE_PROP_HOOKS h = Tile_PropHooks();
     h.layoutGraphic = LayoutHook;
     Tile_SetPropHooks(&h);
+}
+
+std::string Gfx_LayoutLayouts() {
+    return pbase::LayoutText<GFX_LAYOUT>("GFX_LAYOUT (TILE_GRAPHIC.reserved0)",
+                                         sizeof(TILE_GRAPHIC::reserved0));
 }

@@ -10,6 +10,7 @@
 #include "appstate/intl.h"
 #include "platform/base/codec.h"
 #include "platform/base/fields.h"
+#include "render/render_layouts.h"
 #include "project/projutil.h"
 #include "render/fig_tilelayout.h"
 #include "render/render_util.h"
@@ -675,4 +676,9 @@ void Pie_DrawLabel(TILE_REF* ref, PRINTPAINT* painter, POINT origin, int slice, 
     painter->UseHalfPtPen();
     painter->Polyline(leader, 3, 0);
     Leave(u, kSrcDrawLabel);
+}
+
+std::string Pie_ValuesLayouts() {
+    return pbase::LayoutText<PIE_VALUES>("PIE_VALUES (FIG_PIEDATA.values22)",
+                                         sizeof(FIG_PIEDATA::values22));
 }

@@ -9,8 +9,10 @@
 #include "appstate/appglob.h"
 #include "platform/base/codec.h"
 #include "platform/base/fields.h"
+#include "render/render_layouts.h"
 #include "platform/paint/pictures.h"
 #include "project/docaccess.h"
+#include "project/logins.h"
 #include "project/picture.h"
 #include "project/projutil.h"
 #include "render/render_util.h"
@@ -639,14 +641,15 @@ int WebHF_Layout(DOCUMENT* d, int footer, PRINTPAINT* p, const char** problemOut
 const char* Login_ButtonSet(const LOGIN_REC* l, char out[52]) {
     // The set name at offset 84 of the record, after the size table at 32.
     std::memset(out, 0, 52);
-    if (l) std::memcpy(out, l->spare32 + 52, 51);
+    if (l) std::memcpy(out, Login_Buttons(l).set, 51);
     return out;
 }
 
 void Login_ButtonSize(const LOGIN_REC* l, int b, int* width, int* height) {
     const bool ok = l && b >= 0 && b < WEB_BUTTONS;
-    if (width) *width = ok ? pbase::LoadI16(l->spare32 + 4 * b) : 0;
-    if (height) *height = ok ? pbase::LoadI16(l->spare32 + 4 * b + 2) : 0;
+    const LOGIN_BUTTONS all = Login_Buttons(l);
+    if (width) *width = ok ? all.size[b].width : 0;
+    if (height) *height = ok ? all.size[b].height : 0;
 }
 
 int WebBtn_CheckSet(WEB_SETTINGS* w, char* out, int size, int shortText) {
@@ -655,7 +658,10 @@ int WebBtn_CheckSet(WEB_SETTINGS* w, char* out, int size, int shortText) {
     if (Refuse(u, kSrcCheckSet)) return 0;
     if (!w || !Web_IsPagedMode(Web_SurveyMode(w)) || !w->login || !w->login2) return 1;
     LOGIN_REC* l = w->login;
-    std::memset(l->spare32, 0, 4 * WEB_BUTTONS);
+    LOGIN_BUTTONS kept = Login_Buttons(l);
+    for (LOGIN_BTN_SIZE& s : kept.size)
+        s = {};
+    Login_SetButtons(l, kept);
     char set[52];
     Login_ButtonSet(l, set);
     std::string problem;
@@ -674,9 +680,9 @@ int WebBtn_CheckSet(WEB_SETTINGS* w, char* out, int size, int shortText) {
             else if (read != kImgOk || bw < 1 || bh < 1)
                 problem = shortText ? file + " not usable"
                                     : "button set " + file + " image file is not usable";
-            pbase::StoreI16(l->spare32 + 4 * b, int16_t(std::min(bw, 32767)));
-            pbase::StoreI16(l->spare32 + 4 * b + 2, int16_t(std::min(bh, 32767)));
+            kept.size[b] = {int16_t(std::min(bw, 32767)), int16_t(std::min(bh, 32767))};
         }
+        Login_SetButtons(l, kept);
     }
     if (!problem.empty()) {
         if (out && size > 0) {
@@ -688,7 +694,7 @@ int WebBtn_CheckSet(WEB_SETTINGS* w, char* out, int size, int shortText) {
     if (!shortText) {
         auto give = [&](LOGIN_REC* to, bool withStyle) {
             if (!to) return;
-            std::memcpy(to->spare32, l->spare32, 4 * WEB_BUTTONS + 52);
+            Login_SetButtons(to, Login_Buttons(l));
             if (withStyle) to->textStyle = l->textStyle;
         };
         give(w->login2, true);
@@ -1117,4 +1123,11 @@ int WebPage_LayoutFurniture(DOCUMENT* d, PRINTPAINT* p) {
     }
     Leave(u, kSrcFurniture);
     return 1;
+}
+
+std::string WebHF_GeomLayouts() {
+    return pbase::LayoutText<HF_LAYOUT156>("HF_LAYOUT156 (WEB_HDRFTR.layout156)",
+                                           sizeof(WEB_HDRFTR::layout156)) +
+           pbase::LayoutText<HF_LAYOUT224>("HF_LAYOUT224 (WEB_HDRFTR.layout224)",
+                                           sizeof(WEB_HDRFTR::layout224));
 }

@@ -3,6 +3,7 @@
 #include "tiles/tile_listops.h"
 #include "platform/base/codec.h"
 #include "platform/base/fields.h"
+#include "tiles/tile_rcd_layouts.h"
 #include "project/docaccess.h"
 #include "project/doclist.h"
 #include "project/pagelist.h"
@@ -999,4 +1000,9 @@ void Tile_RenumberAnchors(TILE_LIST* list, int a, int b) {
         }
         Tile_RcdSetUpdFlags(pg, 1, 1);
     }
+}
+
+std::string Tile_AnchorAtLayouts() {
+    return pbase::LayoutText<ANCHOR_AT_RCD>("ANCHOR_AT (TILE_ANCHOR.rest)",
+                                            sizeof(TILE_ANCHOR::rest));
 }

@@ -27,6 +27,7 @@
 #include "questionnaire/lang_file.h"
 #include "questionnaire/qst_file.h"
 #include "questionnaire/scale_file.h"
+#include "render/render_layouts.h"
 #include "report/rpt_layouts.h"
 #include "tiles/tile_rcd_layouts.h"
 #include "util/paint_types.h"
@@ -59,6 +60,8 @@ std::string AllLayouts() {
            PageList_Layouts() + Pic_Layouts() + Sdf_HeaderLayouts();
     out += "# pictures and the rest\n" + ppaint::DibHeaderLayout() + FacePrefs_Layouts() +
            ItemOutput_Layouts();
+    out += "# kept in spare bytes\n" + Tile_AnchorAtLayouts() + Gfx_LayoutLayouts() +
+           Pie_ValuesLayouts() + WebHF_GeomLayouts() + Login_ButtonsLayouts();
     return out;
 }
 
