@@ -132,18 +132,32 @@ void MV_SECDIB::Clear() {
     headBytes_ = 0;
 }
 
+namespace {
+
+// A DIB's header, read by its one description (width, height and the rest
+// zero when fewer bytes are there).
+ppaint::DibHeader HeadOf(const uint8_t* dib, size_t size) {
+    ppaint::DibHeader h{};
+    if (dib && size >= ppaint::kDibHeaderSize) ppaint::ReadDibHeader(dib, &h);
+    return h;
+}
+ppaint::DibHeader HeadOf(const std::vector<uint8_t>& dib) {
+    return HeadOf(dib.data(), dib.size());
+}
+
+} // namespace
+
 int MV_SECDIB::Width() const {
-    return dib_.empty() ? 0 : pbase::LoadI32(dib_.data() + 4);
+    return HeadOf(dib_).width;
 }
 
 int MV_SECDIB::Height() const {
-    if (dib_.empty()) return 0;
-    int32_t h = pbase::LoadI32(dib_.data() + 8);
+    const int32_t h = HeadOf(dib_).height;
     return h < 0 ? -h : h;
 }
 
 int MV_SECDIB::BitCount() const {
-    return dib_.empty() ? 0 : pbase::LoadU16(dib_.data() + 14);
+    return HeadOf(dib_).bitCount;
 }
 
 int MV_SECDIB::PaddedWidth() const {
@@ -152,15 +166,15 @@ int MV_SECDIB::PaddedWidth() const {
 }
 
 int32_t MV_SECDIB::ImageSize() const {
-    return dib_.empty() ? 0 : pbase::LoadI32(dib_.data() + 20);
+    return int32_t(HeadOf(dib_).imageSize);
 }
 
 int32_t MV_SECDIB::XPelsPerMeter() const {
-    return dib_.empty() ? 0 : pbase::LoadI32(dib_.data() + 24);
+    return HeadOf(dib_).xPelsPerMeter;
 }
 
 int32_t MV_SECDIB::YPelsPerMeter() const {
-    return dib_.empty() ? 0 : pbase::LoadI32(dib_.data() + 28);
+    return HeadOf(dib_).yPelsPerMeter;
 }
 
 // ---- Records ----
@@ -452,14 +466,10 @@ int Pic_DibFromMem(MV_SECDIB* image, uint8_t* block, int32_t length) {
     if (!image || !block) return Fail(u, kSrcDibFromMem, 0xD001);
     if (length < 40) return 3;
     int headBytes = 0;
-    if (pbase::LoadU32(block + 14) != 40 ||
+    if (HeadOf(block + 14, size_t(length)).size != 40 ||
         u->UnpackDibInfo(block + 14, nullptr, &headBytes, nullptr) != 0)
         return 3;
-    block[0] = 'B';
-    block[1] = 'M';
-    pbase::StoreU32(block + 2, uint32_t(length) + 14);
-    pbase::StoreU32(block + 6, 0);
-    pbase::StoreU32(block + 10, uint32_t(headBytes) + 14);
+    ppaint::WriteBmpFileHeader(block, ppaint::BmpFileHeaderFor(size_t(length), size_t(headBytes)));
     MV_SECDIB loaded;
     if (loaded.LoadAs(block, size_t(length) + 14, int(ppaint::PictureKind::Bmp), nullptr) != 0)
         return 3;
@@ -497,7 +507,11 @@ int32_t Pic_PackDib(const MV_SECDIB* image, void** block, int jpegRule, int32_t*
         if (!out) return Leave(u, kSrcPackDib), 0;
         std::memset(out, 0x80, size_t(total));
         std::memcpy(out, image->Header(), h);
-        if (computed) pbase::StoreU32(out + 20, uint32_t(s));
+        if (computed && h >= ppaint::kDibHeaderSize) {
+            ppaint::DibHeader head = HeadOf(out, h);
+            head.imageSize = uint32_t(s);
+            ppaint::WriteDibHeader(out, head);
+        }
         size_t bits = s;
         if (computed && image->BitCount() == 24 && jpegRule)
             bits = ppaint::DibRowBytes(image->Width(), 24) * size_t(image->Height());

@@ -33,6 +33,33 @@ std::string DibHeaderLayout() {
     return pbase::LayoutText<DibHeader>("DibHeader", kDibHeaderSize);
 }
 
+template <class IO> void Fields(IO& io, BmpFileHeader& h) {
+    io.U16("type", h.type);
+    io.U32("fileSize", h.fileSize);
+    io.U16("reserved6", h.reserved6);
+    io.U16("reserved8", h.reserved8);
+    io.U32("pixelOffset", h.pixelOffset);
+}
+
+void ReadBmpFileHeader(const uint8_t* p, BmpFileHeader* h) {
+    pbase::ReadFields(p, kBmpFileHeaderSize, *h);
+}
+
+void WriteBmpFileHeader(uint8_t* p, const BmpFileHeader& h) {
+    pbase::WriteFields(p, kBmpFileHeaderSize, h);
+}
+
+BmpFileHeader BmpFileHeaderFor(size_t size, size_t pixelOffset) {
+    BmpFileHeader h;
+    h.fileSize = uint32_t(kBmpFileHeaderSize + size);
+    h.pixelOffset = uint32_t(kBmpFileHeaderSize + pixelOffset);
+    return h;
+}
+
+std::string BmpFileHeaderLayout() {
+    return pbase::LayoutText<BmpFileHeader>("BmpFileHeader", kBmpFileHeaderSize);
+}
+
 int CheckDib(const uint8_t* dib, size_t size, DibView* out) {
     if (!dib || size < kDibHeaderSize) return 3;
     DibView v;

@@ -24,10 +24,13 @@ namespace {
 // masks, the pixels. The result always has a 40-byte header, bottom row
 // first for uncompressed pixels.
 int ReadBmp(const uint8_t* data, size_t size, std::vector<uint8_t>* dib) {
+    if (size < kBmpFileHeaderSize) return kPictureBadFormat;
+    BmpFileHeader file;
+    ReadBmpFileHeader(data, &file);
+    if (file.type != kBmpFileType) return kPictureBadFormat;
     pbase::ByteReader r(data, size);
-    if (r.U16() != 0x4D42) return kPictureBadFormat;
-    r.Skip(8);
-    uint32_t pixelOffset = r.U32();
+    r.Skip(kBmpFileHeaderSize);
+    uint32_t pixelOffset = file.pixelOffset;
     uint32_t infoSize = r.U32();
     if (!r.Ok() || infoSize > size - 14) return kPictureBadFormat;
     DibHeader h;

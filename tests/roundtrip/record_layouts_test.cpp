@@ -58,8 +58,8 @@ std::string AllLayouts() {
            Doc_Layouts() + DocSettings_Layouts() + Web_Layouts() + HdrFtr_Layouts() +
            Pipe_Layouts() + Kiosk_Layouts() + Login_Layouts() + Site_Layouts() +
            PageList_Layouts() + Pic_Layouts() + Sdf_HeaderLayouts();
-    out += "# pictures and the rest\n" + ppaint::DibHeaderLayout() + FacePrefs_Layouts() +
-           ItemOutput_Layouts();
+    out += "# pictures and the rest\n" + ppaint::DibHeaderLayout() + ppaint::BmpFileHeaderLayout() +
+           FacePrefs_Layouts() + ItemOutput_Layouts();
     out += "# kept in spare bytes\n" + Tile_AnchorAtLayouts() + Gfx_LayoutLayouts() +
            Pie_ValuesLayouts() + WebHF_GeomLayouts() + Login_ButtonsLayouts();
     return out;
