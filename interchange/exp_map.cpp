@@ -329,8 +329,24 @@ void ExpMap_DecodeRecord(const uint8_t in[kExpMapRecordSize], EXP_MAP* m) {
     pbase::ReadFields(in, kExpMapRecordSize, *m);
 }
 
+template <class IO> void Fields(IO& io, MAP_LIST_HEAD& h) {
+    io.Zero("mu", 4);
+    io.I16("count", h.count);
+    io.Zero("spare6", 2);
+    io.Zero("slots", 4);
+}
+
+void MapList_EncodeHead(const MAP_LIST_HEAD& h, uint8_t* out) {
+    pbase::WriteFields(out, kExpMapListHeaderSize, h);
+}
+
+void MapList_DecodeHead(const uint8_t* in, MAP_LIST_HEAD& h) {
+    pbase::ReadFields(in, kExpMapListHeaderSize, h);
+}
+
 std::string ExpMap_Layouts() {
-    return pbase::LayoutText<EXP_MAP>("EXP_MAP", kExpMapRecordSize);
+    return pbase::LayoutText<EXP_MAP>("EXP_MAP", kExpMapRecordSize) +
+           pbase::LayoutText<MAP_LIST_HEAD>("MAP_LIST_HEAD", kExpMapListHeaderSize);
 }
 
 // ---- the list ----
@@ -400,8 +416,8 @@ int ExpMaps_Write(const EXP_MAP_LIST* list, TILE_RCDIO& io) {
     if (Refuse(u, kSrcWrite)) return TopErr(u);
     if (!list) return Fail(u, kSrcWrite, 0xD003);
     uint32_t cs = 0;
-    uint8_t head[kExpMapListHeaderSize] = {};
-    pbase::StoreI16(head + 4, list->count);
+    uint8_t head[kExpMapListHeaderSize];
+    MapList_EncodeHead({list->count}, head);
     int rc = io.WriteSized(head, kExpMapListHeaderSize, &cs);
     if (!rc) BumpProgress();
     for (int i = 0; !rc && i < list->count; ++i) {
@@ -427,7 +443,9 @@ int ExpMaps_Read(TILE_RCDIO& io, EXP_MAP_LIST** holder) {
     uint8_t head[kExpMapListHeaderSize] = {};
     int len = 0;
     if (int rc = io.ReadSized(head, &len, kExpMapListHeaderSize, &cs)) return rc;
-    const int count = pbase::LoadI16(head + 4);
+    MAP_LIST_HEAD h{};
+    MapList_DecodeHead(head, h);
+    const int count = h.count;
     if (len != kExpMapListHeaderSize || count < 0) return 3;
     EXP_MAP_LIST* l = nullptr;
     ExpMaps_New(&l);

@@ -124,6 +124,14 @@ constexpr int kExpMapSlotsMax = 127;
 constexpr int kExpMapRecordSize = 44;
 constexpr int kExpMapShortRecordSize = 36;
 constexpr int kExpMapListHeaderSize = 12;
+
+// The head of a stored list of maps, export and import maps alike: a
+// pointer place, the count, two spare bytes, a pointer place.
+struct MAP_LIST_HEAD {
+    int16_t count;
+};
+void MapList_EncodeHead(const MAP_LIST_HEAD& h, uint8_t* out); // 12 bytes
+void MapList_DecodeHead(const uint8_t* in, MAP_LIST_HEAD& h);
 constexpr int kExpDbSettingCount = 9;
 constexpr int kExpDbPassword = 3; // 0-based place of the password among the settings
 constexpr uint32_t kExpMapChangeKind = 0x2000000;

@@ -478,8 +478,9 @@ int ImpMaps_Write(const IMPORT_MAP_LIST* list, TILE_RCDIO& io) {
     if (Refuse(u, kSrcWrite)) return TopErr(u);
     if (!list) return Fail(u, kSrcWrite, 0xD003);
     uint32_t cs = 0;
-    uint8_t head[kImpMapListHeaderSize] = {};
-    pbase::StoreI16(head + 4, list->count);
+    static_assert(kImpMapListHeaderSize == kExpMapListHeaderSize);
+    uint8_t head[kImpMapListHeaderSize];
+    MapList_EncodeHead({list->count}, head);
     int rc = io.WriteSized(head, kImpMapListHeaderSize, &cs);
     if (!rc) BumpProgress();
     for (int i = 0; !rc && i < list->count; ++i) {
@@ -507,7 +508,9 @@ int ImpMaps_Read(TILE_RCDIO& io, IMPORT_MAP_LIST** holder) {
     uint8_t head[kImpMapListHeaderSize] = {};
     int len = 0;
     if (int rc = io.ReadSized(head, &len, kImpMapListHeaderSize, &cs)) return rc;
-    const int count = pbase::LoadI16(head + 4);
+    MAP_LIST_HEAD h{};
+    MapList_DecodeHead(head, h);
+    const int count = h.count;
     if (len != kImpMapListHeaderSize || count < 0 || count > 127) return 3;
     IMPORT_MAP_LIST* l = nullptr;
     ImpMaps_New(&l);

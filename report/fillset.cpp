@@ -408,7 +408,7 @@ int Fill_FromClip(FILL_SET_LIST* list, uint32_t format, const uint8_t** cursor, 
     if (!cursor || !*cursor || !end) return Fail(u, kSrcFromClip, 0xD002), 0;
     if (!list) return Fail(u, kSrcFromClip, 0xD003), 0;
     const uint8_t* p = *cursor;
-    if (end - p < 4 || pbase::LoadU32(p) != kClipTagFillSet) return 0;
+    if (!Clip_HasTag(p, end, kClipTagFillSet)) return 0;
     int16_t srcNum = 0;
     uint8_t img[kFillSetSize];
     // An item that runs past the data or names no fill set is refused whole.

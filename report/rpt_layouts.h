@@ -13,3 +13,4 @@ std::string Rescale_Layouts();
 std::string RptOn_Layouts();
 std::string QGroup_Layouts();
 std::string Fill_Layouts();
+std::string RptLbl_Layouts();

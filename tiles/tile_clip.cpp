@@ -1,6 +1,7 @@
 // The private clipboard blocks, their header and the tagged items.
 #include "tiles/tile_clip.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -339,6 +340,33 @@ bool Clip_IsHeaderSound(const CLIP_HEADER* h, int64_t bytesAfter) {
 
 // ---- Tagged items ----
 
+namespace {
+
+// A tagged item's head, before the tag's fixed number of bytes.
+struct CLIP_TAG {
+    uint32_t tag;
+    int16_t value;
+};
+constexpr int kClipTagSize = 6;
+
+template <class IO> void Fields(IO& io, CLIP_TAG& t) {
+    io.U32("tag", t.tag);
+    io.I16("value", t.value);
+}
+
+} // namespace
+
+std::string Clip_TagLayouts() {
+    return pbase::LayoutText<CLIP_TAG>("CLIP_TAG", kClipTagSize);
+}
+
+bool Clip_HasTag(const uint8_t* p, const uint8_t* end, uint32_t tag) {
+    if (!p || !end || end < p || end - p < 4) return false;
+    CLIP_TAG t{};
+    pbase::ReadFieldsPrefix(p, size_t(std::min<int64_t>(end - p, kClipTagSize)), t);
+    return t.tag == tag;
+}
+
 void Clip_WriteTagged(uint8_t** cursor, uint32_t tag, int16_t value, int n, const void* data) {
     if (TErr_Enter(kSrcWriteTagged)) return;
     if (!cursor || !*cursor || n < 0 || (n > 0 && !data)) {
@@ -346,10 +374,9 @@ void Clip_WriteTagged(uint8_t** cursor, uint32_t tag, int16_t value, int n, cons
         return;
     }
     uint8_t* p = *cursor;
-    pbase::StoreU32(p, tag);
-    pbase::StoreI16(p + 4, value);
-    if (n > 0) std::memcpy(p + 6, data, size_t(n));
-    *cursor = p + 6 + n;
+    pbase::WriteFields(p, kClipTagSize, CLIP_TAG{tag, value});
+    if (n > 0) std::memcpy(p + kClipTagSize, data, size_t(n));
+    *cursor = p + kClipTagSize + n;
 }
 
 bool Clip_ReadTagged(const uint8_t** cursor, const uint8_t* end, uint32_t tag, int16_t* value,
@@ -360,10 +387,13 @@ bool Clip_ReadTagged(const uint8_t** cursor, const uint8_t* end, uint32_t tag, i
         return false;
     }
     const uint8_t* p = *cursor;
-    if (end < p || end - p < 6 + int64_t(n) || pbase::LoadU32(p) != tag) return false;
-    *value = pbase::LoadI16(p + 4);
-    if (n > 0) std::memcpy(data, p + 6, size_t(n));
-    *cursor = p + 6 + n;
+    CLIP_TAG t{};
+    if (end < p || end - p < kClipTagSize + int64_t(n) || !pbase::ReadFields(p, kClipTagSize, t) ||
+        t.tag != tag)
+        return false;
+    *value = t.value;
+    if (n > 0) std::memcpy(data, p + kClipTagSize, size_t(n));
+    *cursor = p + kClipTagSize + n;
     return true;
 }
 

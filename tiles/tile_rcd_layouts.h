@@ -11,5 +11,6 @@ std::string Tile_FileLayouts();
 std::string TxSty_Layouts();
 std::string Skip_Layouts();
 std::string Clip_Layouts();
+std::string Clip_TagLayouts();
 // The anchor's place in a page-graphic anchor's kept bytes.
 std::string Tile_AnchorAtLayouts();

@@ -989,14 +989,14 @@ void TxSty_ToClip(const TXSTY_LIST* list, unsigned format, uint8_t** cursor, int
         TErr_Report(src, 0xD002);
         return;
     }
+    uint8_t img[TXSTY_RCD_SIZE];
+    TxSty_EncodeRcd(*r, img);
+    Clip_WriteTagged(cursor, kClipTagTextStyle, int16_t(n), int(TXSTY_RCD_SIZE), img);
     uint8_t* p = *cursor;
-    pbase::StoreU32(p, kClipTagTextStyle);
-    pbase::StoreI16(p + 4, int16_t(n));
-    TxSty_EncodeRcd(*r, p + 6);
     size_t len = r->name ? std::strlen(r->name) : 0;
-    if (len) std::memcpy(p + 34, r->name, len);
-    p[34 + len] = 0;
-    *cursor = p + 34 + len + 1;
+    if (len) std::memcpy(p, r->name, len);
+    p[len] = 0;
+    *cursor = p + len + 1;
 }
 
 int TxSty_FromClip(TXSTY_LIST* list, unsigned format, const uint8_t** cursor, const uint8_t* end,
@@ -1023,12 +1023,13 @@ int TxSty_FromClip(TXSTY_LIST* list, unsigned format, const uint8_t** cursor, co
         TErr_Report(src, 0xD005);
         return 0;
     }
-    const uint8_t* p = *cursor;
-    size_t room = size_t(end - p);
-    if (room < 34 || pbase::LoadU32(p) != kClipTagTextStyle) return -2;
+    const uint8_t* name = *cursor;
+    int16_t srcValue = 0;
+    uint8_t img[TXSTY_RCD_SIZE];
+    if (!Clip_ReadTagged(&name, end, kClipTagTextStyle, &srcValue, int(TXSTY_RCD_SIZE), img))
+        return -2;
     // The name ends inside the block; at most 200 of its characters are kept.
-    const uint8_t* name = p + 34;
-    const void* z = std::memchr(name, 0, room - 34);
+    const void* z = std::memchr(name, 0, size_t(end - name));
     if (!z) return -2;
     size_t stored = size_t(static_cast<const uint8_t*>(z) - name);
     char kept[kMaxNameChars + 1];
@@ -1036,10 +1037,10 @@ int TxSty_FromClip(TXSTY_LIST* list, unsigned format, const uint8_t** cursor, co
     std::memcpy(kept, name, nameLen);
     kept[nameLen] = 0;
 
-    int srcNum = pbase::LoadI16(p + 4);
+    int srcNum = srcValue;
     if (srcNum < 1 || srcNum > list->count) srcNum = 0;
     TXSTY_RCD r;
-    TxSty_DecodeRcd(p + 6, r);
+    TxSty_DecodeRcd(img, r);
     r.util.m_pUtil = TUtil();
     r.flags &= TXSTY_ATTRS;
     r.name = DupStr(kept);

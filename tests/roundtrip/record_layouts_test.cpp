@@ -4,6 +4,7 @@
 // run-time) shows as a difference to that listing. A deliberate change is
 // taken into the listing by running this test with ZQ_UPDATE_LAYOUTS=1.
 #include "answers/ans_db.h"
+#include "answers/formwgt.h"
 #include "answers/sdf.h"
 #include "answers_ui/prtdata.h"
 #include "app/item_output.h"
@@ -47,12 +48,13 @@ const char* const kListing = ZQ_TEST_DATA "/record_layouts.txt";
 std::string AllLayouts() {
     std::string out;
     out += "# tiles\n" + Tile_RcdLayouts() + Tile_FileLayouts() + TxSty_Layouts() + Skip_Layouts() +
-           Clip_Layouts();
+           Clip_Layouts() + Clip_TagLayouts();
     out += "# questionnaire\n" + Qst_FileLayouts() + Scale_FileLayouts() + Lang_FileLayouts();
-    out += "# answers\n" + Ans_DbLayouts() + Sdf_Layouts() + PrintData_Layouts();
+    out +=
+        "# answers\n" + Ans_DbLayouts() + Sdf_Layouts() + PrintData_Layouts() + FormWgt_Layouts();
     out += "# report\n" + FigItems_Layouts() + FigGroups_Layouts() + Fig_FileLayouts() +
            Banner_Layouts() + Rescale_Layouts() + RptOn_Layouts() + QGroup_Layouts() +
-           Fill_Layouts();
+           Fill_Layouts() + RptLbl_Layouts();
     out += "# interchange\n" + ExpMap_Layouts() + ImpMap_Layouts();
     out += "# project\n" + Proj_HeaderLayouts() + Proj_HistLayouts() + DocList_Layouts() +
            Doc_Layouts() + DocSettings_Layouts() + Web_Layouts() + HdrFtr_Layouts() +
