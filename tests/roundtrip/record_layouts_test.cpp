@@ -12,6 +12,7 @@
 #include "interchange/imp_map.h"
 #include "platform/paint/dib.h"
 #include "project/doc.h"
+#include "project/docaccess.h"
 #include "project/doclist.h"
 #include "project/docsettings.h"
 #include "project/hdrftr.h"
@@ -58,8 +59,8 @@ std::string AllLayouts() {
     out += "# interchange\n" + ExpMap_Layouts() + ImpMap_Layouts();
     out += "# project\n" + Proj_HeaderLayouts() + Proj_HistLayouts() + DocList_Layouts() +
            Doc_Layouts() + DocSettings_Layouts() + Web_Layouts() + HdrFtr_Layouts() +
-           Pipe_Layouts() + Kiosk_Layouts() + Login_Layouts() + Site_Layouts() +
-           PageList_Layouts() + Pic_Layouts() + Sdf_HeaderLayouts();
+           WebSet_LaunchLayouts() + Pipe_Layouts() + Kiosk_Layouts() + Login_Layouts() +
+           Site_Layouts() + PageList_Layouts() + Pic_Layouts() + Sdf_HeaderLayouts();
     out += "# pictures and the rest\n" + ppaint::DibHeaderLayout() + ppaint::BmpFileHeaderLayout() +
            FacePrefs_Layouts() + ItemOutput_Layouts();
     out += "# kept in spare bytes\n" + Tile_AnchorAtLayouts() + Gfx_LayoutLayouts() +
