@@ -45,11 +45,15 @@ template <class IO> void Fields(IO& io, INTL_SETTINGS& s) {
 
 // The list's record: the utility places are zero and a reader leaves the
 // record's own.
+// The options a file keeps, as a reader leaves them: the low byte without
+// the tile-insert rule (bits 5-6), which holds for the session that chose it.
+constexpr uint16_t kStoredOptions = uint16_t(0xFFu & ~uint32_t(DOCLIST_OPT_INSERT_RULE));
+
 template <class IO> void Fields(IO& io, DOC_LIST& l) {
     io.I16("count", l.count);
     io.U16("reserved", l.reserved);
     io.Zero("optHolder", 4);
-    io.U16("options", l.options);
+    io.RunTimeBits("options", l.options, uint16_t(~kStoredOptions));
     io.I16("curQstnr", l.curQstnr);
     io.Zero("intl.util", 4);
     io.Sub("intl", l.intl);
@@ -73,10 +77,6 @@ enum : uint16_t {
     kSrcAdd = 0x34D1,
     kSrcDup = 0x5228,
 };
-
-// The options a file keeps, as a reader leaves them: the low byte without
-// the tile-insert rule (bits 5-6), which holds for the session that chose it.
-constexpr uint16_t kStoredOptions = uint16_t(0xFFu & ~uint32_t(DOCLIST_OPT_INSERT_RULE));
 
 MORVELL_UTIL* U() {
     return DocSet_Util();
@@ -369,18 +369,15 @@ int Proj_WriteDocList(DOC_LIST* l, TILE_RCDIO& io, int surveyDataFile, int singl
     if (Refuse(u, kSrcWrite)) return TopErr(u);
     if (!l) return Fail(u, kSrcWrite, 0xD003);
     uint32_t cs = 0;
-    uint8_t rec[DOC_LIST_RCD_SIZE];
-    DocList_EncodeRecord(*l, rec);
-    StoreU16(rec + 8, uint16_t(l->options & kStoredOptions));
     // With the object tree active (or no document) a reopen activates the
     // last document that had a window: the file names that one, as both the
     // active and the last windowed document, which is what the reopen makes
     // of them.
+    DOC_LIST stored = *l;
     const int16_t reopened = l->activeDoc > 0 ? l->activeDoc : l->lastWindowed;
-    if (reopened > 0) {
-        StoreI16(rec + 88, reopened);
-        StoreI16(rec + 90, reopened);
-    }
+    if (reopened > 0) stored.activeDoc = stored.lastWindowed = reopened;
+    uint8_t rec[DOC_LIST_RCD_SIZE];
+    DocList_EncodeRecord(stored, rec);
     int rc = io.WriteSized(rec, int(sizeof rec), &cs);
     if (!rc) rc = TextBlock_Write(io, l->twPath, &cs);
     if (!rc) rc = WriteCarried(io, l->carried, &cs);
@@ -458,10 +455,9 @@ int ReadOldList(DOC_LIST* l, TILE_RCDIO& io, void* qstStore, const DOC_OLD_SOURC
         PROJECT* p = Proj_Get();
         if (p && Proj_Access(p)) Proj_SetLock(Proj_Access(p), 1, 1);
     }
-    l->options = LoadU16(rec + 4);
+    l->options = uint16_t(LoadU16(rec + 4) & kStoredOptions);
     l->curQstnr = LoadI16(rec + 6);
     GetIntl(rec + 108, l->intl);
-    l->options &= 0xFF;
     l->intl.timeWord &= 3;
     MORVELL_UTIL* u = U();
     if (l->count > 0) {
@@ -531,7 +527,6 @@ int Proj_ReadDocList(TILE_RCDIO& io, DOC_LIST** holder, int surveyDataFile, int 
         if (!rc && rev >= 2914 && rev <= 3003) rc = io.ReadBlock(&html, &cs);
         l->util = l->optHolder = u;
         l->intl.util.Initialize(u);
-        l->options &= 0xFF;
         l->intl.timeWord &= 3;
         if (!rc && rev >= 3004) rc = DOCSET_VIA(l->printWithData, io.ReadBlock(&via_, &cs));
         const int count = l->count;
@@ -589,7 +584,6 @@ int Proj_ReadDocList(TILE_RCDIO& io, DOC_LIST** holder, int surveyDataFile, int 
     Hook_Call(kSrcRead, Proj_Hooks().markAllChanged, l);
     if (!(l->options & DOCLIST_OPT_KEEP_UNUSED) && Proj_CountQstnrs(l) > 1)
         l->options |= DOCLIST_OPT_KEEP_UNUSED;
-    l->options &= kStoredOptions;
     if (rev <= 3005) {
         // Files up to 3005 made the pop-up comments question of disk/kiosk
         // collection before it could take more than one line.
