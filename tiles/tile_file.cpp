@@ -329,21 +329,28 @@ void FixQstLike(TILE_QHEAD& h, int rev) {
 
 // The list's header, one description for the reader, the writer and the
 // layout listing; the blocks come back null.
+// The selection (its count, page and block) and the flag bits of the
+// window's state are run-time: stored as a list without a selection has
+// them, so that a list saves as the bytes it was read from.
 template <class IO> void Fields(IO& io, TILE_LIST& l) {
     ZQ_PTR(io, "util", l.util);
     io.I16("count", l.count);
     io.U16("unused6", l.unused6);
     ZQ_PTR(io, "tiles", l.tiles);
     io.I16("owner", l.owner);
-    io.I16("selCount", l.selCount);
+    io.RunTime("selCount", l.selCount);
     ZQ_PTR(io, "sel", l.sel);
-    io.U16("flags", l.flags);
+    io.RunTimeBits("flags", l.flags, uint16_t(0xE030));
     io.I16("skipSlots", l.skipSlots);
     ZQ_PTR(io, "skips", l.skips);
-    io.I16("blockLeader", l.blockLeader);
+    io.RunTime("blockLeader", l.blockLeader);
     io.U16("unused30", l.unused30);
-    io.Sub("blockPos", l.blockPos);
-    io.I16("selPage", l.selPage);
+    io.RunTime("blockPos.page", l.blockPos.page);
+    io.RunTime("blockPos.left", l.blockPos.left);
+    io.RunTime("blockPos.top", l.blockPos.top);
+    io.RunTime("blockPos.right", l.blockPos.right);
+    io.RunTime("blockPos.bottom", l.blockPos.bottom);
+    io.RunTime("selPage", l.selPage);
     io.U16("unused54", l.unused54);
 }
 
@@ -471,9 +478,6 @@ int Tile_ReadListBody(TILE_LIST* list, TILE_RCDIO* io, int type, int doc, QST_ST
     Tile_DecodeListHdr(hdr, *list);
     list->util.m_pUtil = TUtil();
     Tile_ClearListPtrs(list);
-    list->flags &= uint16_t(~0x30u);
-    list->selPage = 0;
-    list->selCount = 0;
     list->owner = int16_t(doc);
     if (len == 44 && rev <= 2912) {
         list->skipSlots = 0;
@@ -731,26 +735,18 @@ int Tile_WriteList(TILE_LIST* list, TILE_RCDIO* io, int doc) {
     if (!TFile_Begin(src, list, io)) return 1;
     int type = Tile_ListType(list);
     uint32_t cs = 0;
-    // The selection (its count, mode, page and block) and the run-time flag
-    // bits are the window's state: stored as a list without a selection
-    // has them, so that a list saves as the bytes it was read from.
-    TILE_LIST stored = *list;
-    stored.selCount = 0;
-    stored.selPage = 0;
-    stored.blockLeader = 0;
-    stored.blockPos = TILE_POS{};
-    stored.flags &= uint16_t(~0xE030u);
-    uint8_t hdr[TILE_LIST_HDR_SIZE];
-    Tile_EncodeListHdr(stored, hdr);
     bool known = type >= TILE_LIST_QST && type <= TILE_LIST_PAGE_GRAPHICS;
     int count = list->count > 0 ? list->count : 0;
     // Tiles of another list type have no entry form: none is written, and
     // the failure is reported once the section is whole.
     bool dropped = !known && count;
+    TILE_LIST stored = *list;
     if (!known) {
-        pbase::StoreI16(hdr + 4, 0);
+        stored.count = 0;
         count = 0;
     }
+    uint8_t hdr[TILE_LIST_HDR_SIZE];
+    Tile_EncodeListHdr(stored, hdr);
     if (count && SizeOf(list->tiles) < int32_t(count * sizeof(TILE_SLOT))) {
         TErr_Report(src, 0xD011);
         return 1;
