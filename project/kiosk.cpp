@@ -42,25 +42,19 @@ template <class T> T* DupBlk(MORVELL_UTIL*, const T* src) {
     return static_cast<T*>(DocSet_Dup(src));
 }
 
-// The record's run-time state as a reader leaves it, and so as it is
-// stored: flag word B keeps its low byte without the long pages laid out
-// (bit 2: the page table and breaks of this session valid), and the values
-// at 136 and 184 are clear.
-void ClearRunTime(KIOSK_SETTINGS& k) {
-    k.flagsB &= 0xFFu & ~uint32_t(KIOSK_B_LAID_OUT);
-    k.runtime136 = 0;
-    k.runtime184 = 0;
-}
-
 } // namespace
 
 // The stored layout, one description for the reader, the writer and the
 // layout listing. The pointer places are zero and a reader leaves the
-// record's own (its record starts cleared).
+// record's own (its record starts cleared). The run-time state is stored as
+// a reader leaves it, so that a save before the screens are laid out and one
+// after give the same bytes: flag word B keeps its low byte without the long
+// pages laid out (bit 2: the page table and breaks of this session valid),
+// and the values at 136 and 184 are clear.
 template <class IO> void Fields(IO& io, KIOSK_SETTINGS& k) {
     io.Zero("util", 4);
     io.U32("flagsA", k.flagsA);
-    io.U32("flagsB", k.flagsB);
+    io.RunTimeBits("flagsB", k.flagsB, ~(0xFFu & ~uint32_t(KIOSK_B_LAID_OUT)));
     io.U32("oldBackground", k.oldBackground);
     io.U32("frameColour", k.frameColour);
     io.I16("frameWidth", k.frameWidth);
@@ -85,7 +79,7 @@ template <class IO> void Fields(IO& io, KIOSK_SETTINGS& k) {
     io.I16("breakCount", k.breakCount);
     io.U16("spare130", k.spare130);
     io.Zero("breaks", 4);
-    io.U32("runtime136", k.runtime136);
+    io.RunTime("runtime136", k.runtime136);
     io.Zero("pageTable", 4);
     io.I16("value144", k.value144);
     io.I16("buttonSize", k.buttonSize);
@@ -93,7 +87,7 @@ template <class IO> void Fields(IO& io, KIOSK_SETTINGS& k) {
     io.U16("spare150", k.spare150);
     io.Array("touchColours", k.touchColours);
     io.Array("frameButtonColours", k.frameButtonColours);
-    io.U32("runtime184", k.runtime184);
+    io.RunTime("runtime184", k.runtime184);
     io.Array("dialogColours", k.dialogColours);
     io.Array("progressColours", k.progressColours);
 }
@@ -197,7 +191,7 @@ int Kiosk_DetachSettings(KIOSK_SETTINGS* k) {
     k->questionFlags = nullptr;
     k->breaks = nullptr;
     k->pageTable = nullptr;
-    ClearRunTime(*k);
+    pbase::ClearRunTime(*k);
     return 0;
 }
 
@@ -229,12 +223,8 @@ int Kiosk_CopySettings(KIOSK_SETTINGS** out, const KIOSK_SETTINGS* src) {
 
 int Kiosk_WriteSettings(const KIOSK_SETTINGS* k, TILE_RCDIO& io, uint32_t* cs) {
     if (!k) return io.WriteBlock(nullptr, cs);
-    // A save before the screens are laid out and one after give the same
-    // bytes.
-    KIOSK_SETTINGS stored = *k;
-    ClearRunTime(stored);
     uint8_t b[KIOSK_SETTINGS_SIZE];
-    Kiosk_Encode(stored, b);
+    Kiosk_Encode(*k, b);
     if (int rc = DocSet_WriteRecord(io, b, int(sizeof b), cs)) return rc;
     const void* blocks[6] = {k->buttons,        k->texts,          k->moreTexts,
                              k->questionTexts1, k->questionTexts2, k->questionFlags};
@@ -400,7 +390,7 @@ int ReadBody(KIOSK_SETTINGS* k, TILE_RCDIO& io, KIOSK_READ_LINK* link, bool mark
     } else if (link) {
         k->questionCount = int16_t(link->questionCount);
     }
-    ClearRunTime(*k);
+    pbase::ClearRunTime(*k);
     return Leave(u, kSrcDetach);
 }
 
