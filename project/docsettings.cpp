@@ -67,8 +67,18 @@ template <class IO> void Fields(IO& io, QSTNR_SETTINGS& s) {
 
 // The file holds a report's flag bits 29-31 and its publishing options' bits
 // 11-31 as the writer had them; a reader clears them.
+// A pending rebuild of the Executive Summary or the Data Table is the
+// program's: every open sets it again. Stored clear, a report saves as the
+// bytes it was read from; a reader takes what an older file holds.
+constexpr pbase::FlagRules kRptFlagRules = [] {
+    pbase::FlagRules r;
+    r.unkept = ~uint32_t(0x1FFFFFFF);
+    r.readOnly = RPT_EXSUMM_REFRESH | RPT_DATA_TABLE_REFRESH;
+    return r;
+}();
+
 template <class IO> void Fields(IO& io, RPT_SETTINGS& s) {
-    io.UnkeptBits("flags", s.flags, ~uint32_t(0x1FFFFFFF));
+    io.FlagBits("flags", s.flags, kRptFlagRules);
     io.Zero("slideLabel", 4);
     io.I16("value8", s.value8);
     io.I16("value10", s.value10);
@@ -348,13 +358,8 @@ int Rpt_CopySettings(const RPT_SETTINGS* src, RPT_SETTINGS* dst, int keep) {
 }
 
 int Rpt_WriteSettings(const RPT_SETTINGS* s, TILE_RCDIO& io, uint32_t* cs) {
-    // A pending rebuild of the Executive Summary or the Data Table is the
-    // program's: every open sets it again. Stored clear, a report saves as
-    // the bytes it was read from.
-    RPT_SETTINGS stored = *s;
-    stored.flags &= ~uint32_t(RPT_EXSUMM_REFRESH | RPT_DATA_TABLE_REFRESH);
     uint8_t b[RPT_SETTINGS_SIZE];
-    Rpt_EncodeSettings(stored, b);
+    Rpt_EncodeSettings(*s, b);
     if (int rc = DocSet_WriteRecord(io, b, int(sizeof b), cs)) return rc;
     if (int rc = TextBlock_Write(io, s->slideLabel, cs)) return rc;
     int rc = RptOn_Write(static_cast<const REPORT_ON*>(s->reportOn), io, cs);

@@ -146,10 +146,20 @@ int BuildPath(const SERVER_SITE* s, const char* connFolder, std::string* out, bo
 
 // The stored layout, one description for the reader, the writer and the
 // layout listing. The pointer places are zero and a reader leaves the
-// record's own (its record starts cleared); flag bits 8-31 are run-time.
+// record's own (its record starts cleared); flag bits 8-31 are run-time. The
+// access kind follows the site definition, which the publishing pages load
+// on use: stored clear, it is the reader's of an older file, which takes it
+// and clears it once the site is whole.
+constexpr pbase::FlagRules kSiteFlagRules = [] {
+    pbase::FlagRules r;
+    r.runTime = ~uint32_t(0xFF);
+    r.readOnly = SITE_ACCESS_MASK;
+    return r;
+}();
+
 template <class IO> void Fields(IO& io, SERVER_SITE& s) {
     io.Zero("util", 4);
-    io.RunTimeBits("flags", s.flags, ~uint32_t(0xFF));
+    io.FlagBits("flags", s.flags, kSiteFlagRules);
     io.Text("name", s.name);
     io.Zero("settings", 4);
     io.Zero("definition", 4);
@@ -159,11 +169,7 @@ template <class IO> void Fields(IO& io, SERVER_SITE& s) {
 }
 
 void Site_Encode(const SERVER_SITE& s, uint8_t* o) {
-    // The access kind follows the site definition, which the publishing
-    // pages load on use; a reader clears it, so it is stored clear.
-    SERVER_SITE stored = s;
-    stored.flags &= ~uint32_t(SITE_ACCESS_MASK);
-    pbase::WriteFields(o, SERVER_SITE_SIZE, stored);
+    pbase::WriteFields(o, SERVER_SITE_SIZE, s);
 }
 
 void Site_Decode(const uint8_t* in, SERVER_SITE& s) {

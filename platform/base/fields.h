@@ -39,6 +39,10 @@
 //   UnkeptBits                a word whose masked bits the file holds as the
 //                             writer had them and a reader does not keep:
 //                             stored as they stand, set to asRead when read
+//   FlagBits                  a word whose bits follow more than one of these
+//                             rules (FlagRules): run-time bits, unkept bits,
+//                             and read-only bits a reader takes and the
+//                             writer stores as zero
 //   Zero, ZeroTo              bytes no field holds (n of them, or up to an
 //                             offset): stored as zero, skipped when read
 //   At                        the offset the next field stands at; a
@@ -74,6 +78,15 @@
         name, [&] { return (field); }, [&](auto v_) { (field) = v_; })
 
 namespace pbase {
+
+// The rules of a flag word's bits (FlagBits): the bits of no mask are stored.
+struct FlagRules {
+    uint64_t runTime = 0;       // stored as a reader leaves them, set so when read
+    uint64_t runTimeAsRead = 0; //   (their value as a reader leaves them)
+    uint64_t unkept = 0;        // stored as they stand, set to unkeptAsRead when read
+    uint64_t unkeptAsRead = 0;
+    uint64_t readOnly = 0; // taken by a reader, stored as zero
+};
 
 // Pointer: a pointer field, 4 zero bytes in the stored form (what it points
 // to, if anything, is stored after the record by its owner).
@@ -195,6 +208,11 @@ public:
         static_assert(N > 0);
         Self().TextField(name, reinterpret_cast<char*>(a), N, true);
     }
+    // A flag word whose bits follow the rules given.
+    template <class T> void FlagBits(const char* name, T& v, const FlagRules& rules) {
+        static_assert(std::is_unsigned_v<std::remove_const_t<T>>, "FlagBits names a flag word");
+        Self().Flags(name, v, rules);
+    }
     // Zero bytes up to offset.
     void ZeroTo(const char* name, size_t offset) {
         size_t at = Self().Pos();
@@ -281,6 +299,12 @@ public:
     template <class T> void UnkeptBits(const char* name, T& v, T mask, T asRead = 0) {
         RunTimeBits(name, v, mask, asRead);
     }
+    template <class T> void Flags(const char* name, T& v, const FlagRules& f) {
+        if (!Fits(sizeof(T))) return;
+        Scalar(name, v);
+        const uint64_t set = f.runTime | f.unkept;
+        v = T((uint64_t(v) & ~set) | (f.runTimeAsRead & f.runTime) | (f.unkeptAsRead & f.unkept));
+    }
     void Zero(const char*, size_t n) {
         if (Fits(n)) r_.Skip(n);
     }
@@ -359,6 +383,10 @@ public:
     template <class T> void Unkept(const char* name, const T& v) { Scalar(name, v); }
     template <class T> void ReadOnly(const char*, const T&) { w_.Zeros(sizeof(T)); }
     template <class T> void UnkeptBits(const char* name, const T& v, T, T = 0) { Scalar(name, v); }
+    template <class T> void Flags(const char* name, const T& v, const FlagRules& f) {
+        const uint64_t cleared = f.runTime | f.readOnly;
+        Scalar(name, T((uint64_t(v) & ~cleared) | (f.runTimeAsRead & f.runTime)));
+    }
     void Zero(const char*, size_t n) { w_.Zeros(n); }
     void At(size_t offset) {
         if (Pos() != offset) ok_ = false;
@@ -395,6 +423,10 @@ public:
     template <class T> void UnkeptBits(const char* name, T& v, T mask, T asRead = 0) {
         RunTimeBits(name, v, mask, asRead);
     }
+    template <class T> void Flags(const char*, T& v, const FlagRules& f) {
+        const uint64_t set = f.runTime | f.unkept;
+        v = T((uint64_t(v) & ~set) | (f.runTimeAsRead & f.runTime) | (f.unkeptAsRead & f.unkept));
+    }
     void Zero(const char*, size_t) {}
     size_t Pos() const { return 0; }
     void At(size_t) {}
@@ -410,6 +442,8 @@ struct FieldEntry {
     FieldUse use;
     uint64_t runTimeMask; // RunTimeBits, UnkeptBits: the bits that are run-time
     uint64_t asRead;      // and their value (or the field's) as a reader leaves them
+    FlagRules flags{};    // FlagBits: the rules of its bits
+    bool hasRules = false;
 };
 
 class FieldLister : public FieldIO<FieldLister> {
@@ -451,6 +485,14 @@ public:
     template <class T> void UnkeptBits(const char* name, const T&, T mask, T asRead = 0) {
         Add(name, sizeof(T), FieldUse::Unkept, uint64_t(mask), uint64_t(asRead & mask));
     }
+    template <class T> void Flags(const char* name, const T&, const FlagRules& f) {
+        Add(name, sizeof(T), FieldUse::Stored);
+        FieldEntry& e = entries_.back();
+        const uint64_t all = sizeof(T) == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * sizeof(T))) - 1;
+        e.flags = {f.runTime & all, f.runTimeAsRead & f.runTime & all, f.unkept & all,
+                   f.unkeptAsRead & f.unkept & all, f.readOnly & all};
+        e.hasRules = true;
+    }
     void Zero(const char* name, size_t n) { Add(name, n, FieldUse::Zero); }
     void At(size_t offset) {
         if (pos_ != offset) ok_ = false;
@@ -467,7 +509,7 @@ public:
 private:
     void Add(const std::string& name, size_t width, FieldUse use, uint64_t mask = 0,
              uint64_t asRead = 0) {
-        entries_.push_back({prefix_ + name, pos_, width, use, mask, asRead});
+        entries_.push_back({prefix_ + name, pos_, width, use, mask, asRead, {}, false});
         pos_ += width;
     }
     std::vector<FieldEntry> entries_;

@@ -235,3 +235,38 @@ TEST(BaseFields, AReadOnlyFieldIsReadAndStoredAsZero) {
     EXPECT_NE(pbase::LayoutText<FT_RESERVED>("FT_RESERVED", 14).find("stored size differs: 14"),
               std::string::npos);
 }
+
+// A flag word whose bits follow three rules at once.
+struct FT_FLAGS {
+    uint16_t flags;
+};
+template <class IO> void Fields(IO& io, FT_FLAGS& r) {
+    pbase::FlagRules rules;
+    rules.runTime = 0x000F;
+    rules.runTimeAsRead = 0x0004;
+    rules.unkept = 0xF000;
+    rules.readOnly = 0x0F00;
+    io.FlagBits("flags", r.flags, rules);
+}
+
+TEST(BaseFields, AFlagWordOfRunTimeUnkeptAndReadOnlyBits) {
+    // Read: run-time bits as a reader leaves them, unkept bits dropped,
+    // read-only and stored bits taken.
+    const uint8_t in[2] = {0x5B, 0xA6}; // 0xA65B
+    FT_FLAGS r{};
+    ASSERT_TRUE(pbase::ReadFields(in, 2, r));
+    EXPECT_EQ(r.flags, 0x0654);
+    // Written: run-time bits as a reader leaves them, read-only bits zero,
+    // unkept and stored bits as they stand.
+    r.flags = 0xA65B;
+    uint8_t out[2];
+    ASSERT_TRUE(pbase::WriteFields(out, 2, r));
+    EXPECT_EQ(out[0], 0x54);
+    EXPECT_EQ(out[1], 0xA0);
+    pbase::ClearRunTime(r);
+    EXPECT_EQ(r.flags, 0x0654);
+    EXPECT_EQ(pbase::LayoutText<FT_FLAGS>("FT_FLAGS", 2),
+              "FT_FLAGS 2\n"
+              "      0    2 stored   flags (run-time bits 0xF read as 0x4; unkept bits 0xF000 "
+              "read as 0x0; read-only bits 0xF00 stored as 0)\n");
+}
