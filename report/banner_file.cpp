@@ -341,7 +341,9 @@ int ReadClip(uint32_t format, const uint8_t** cursor, const uint8_t* end, BANNER
     const uint8_t* at = *cursor;
     if (!Clip_ReadTagged(&at, end, kClipTagBanner, &num, kClipImage, img)) return -2;
     if (number) *number = num;
-    const uint32_t flags = pbase::LoadU32(img + 4);
+    BANNER head{};
+    Banner_DecodeHead(img, head);
+    const uint32_t flags = head.flags;
     const int n = int(flags & BANNER_COUNT);
     if (n == 0) {
         *cursor = at;
@@ -356,7 +358,7 @@ int ReadClip(uint32_t format, const uint8_t** cursor, const uint8_t* end, BANNER
         return r;
     };
     b->flags = uint32_t(n) | (flags & (BANNER_OVERALL | BANNER_WHOLE_GROUP));
-    b->sortOn = pbase::LoadI16(img + 12);
+    b->sortOn = head.sortOn;
     if (b->sortOn < 1 || b->sortOn > n) b->sortOn = 1;
     ClipIn in{at, end};
     b->name = in.Str(kBannerTextMax);
