@@ -15,7 +15,6 @@
 #include "appstate/appglob.h"
 #include "editing/txsty_dlg.h"
 #include "platform/base/codec.h"
-#include "platform/base/fields.h"
 #include "platform/ui/seam.h"
 #include "platform/ui/system.h"
 #include "project/doc.h"
@@ -82,16 +81,6 @@ const char* const kKeyLines[] = {"By Form Creator", "By Form Creation Date",
 
 // ---- the block ----
 
-bool PRINT_DATA_SETUP::IsHidden(int q) const {
-    return q >= 0 && q < kHiddenSize * 8 && (hidden[q / 8] & (1u << (q % 8)));
-}
-
-void PRINT_DATA_SETUP::SetHidden(int q, bool on) {
-    if (q < 0 || q >= kHiddenSize * 8) return;
-    const uint8_t bit = uint8_t(1u << (q % 8));
-    hidden[q / 8] = on ? uint8_t(hidden[q / 8] | bit) : uint8_t(hidden[q / 8] & ~bit);
-}
-
 bool PrintData_Kept(PRINT_DATA_SETUP* out) {
     DOC_LIST* l = App_DocList();
     const auto* kept = l ? static_cast<const uint8_t*>(l->printWithData) : nullptr;
@@ -103,34 +92,6 @@ bool PrintData_Kept(PRINT_DATA_SETUP* out) {
 int PrintData_AnswerTextStyle() {
     PRINT_DATA_SETUP s;
     return PrintData_Kept(&s) ? s.textStyle : 0;
-}
-
-// The stored block, one description for the reader, the writer and the
-// layout listing: the named settings, then the bytes after them kept as read.
-template <class IO> void Fields(IO& io, PRINT_DATA_SETUP& d) {
-    io.U32("flags", d.flags);
-    io.I16("choice", d.choice);
-    io.I16("formSel", d.formSel);
-    io.I32("first", d.first);
-    io.I32("last", d.last);
-    io.I16("textStyle", d.textStyle);
-    io.I16("sortKey", d.sortKey);
-    io.At(PRINT_DATA_SETUP::kHiddenOffset);
-    io.Bytes("hidden", d.hidden);
-    constexpr size_t kRest = PRINT_DATA_SETUP::kHiddenOffset + PRINT_DATA_SETUP::kHiddenSize;
-    io.Bytes("rest", d.raw + kRest, PRINT_DATA_SETUP::kSize - kRest);
-}
-
-void PrintData_Decode(const uint8_t* b, PRINT_DATA_SETUP* out) {
-    pbase::ReadFields(b, PRINT_DATA_SETUP::kSize, *out);
-}
-
-void PrintData_Encode(const PRINT_DATA_SETUP* in, uint8_t* b) {
-    pbase::WriteFields(b, PRINT_DATA_SETUP::kSize, *in);
-}
-
-std::string PrintData_Layouts() {
-    return pbase::LayoutText<PRINT_DATA_SETUP>("PRINT_DATA_SETUP", PRINT_DATA_SETUP::kSize);
 }
 
 // ---- the dialog ----

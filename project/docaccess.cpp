@@ -291,6 +291,13 @@ WEB_LAUNCH WebSet_LaunchEntry(const uint8_t* e) {
     return l;
 }
 
+void WebSet_SetLaunchQuestion(uint8_t* e, int question) {
+    if (!e) return;
+    LAUNCH_RCD r = LaunchRcd(e);
+    r.word = (r.word & ~(0xFFFu << 3)) | (uint32_t(question & 0xFFF) << 3);
+    pbase::WriteFields(e, WEB_LAUNCH_ENTRY_SIZE, r);
+}
+
 std::string WebSet_LaunchLayouts() {
     return pbase::LayoutText<LAUNCH_RCD>("WEB_LAUNCH (WEB_SETTINGS.launch entry)",
                                          WEB_LAUNCH_ENTRY_SIZE);

@@ -48,6 +48,9 @@ struct WEB_LAUNCH {
 };
 // The entry at e (zero for null).
 WEB_LAUNCH WebSet_LaunchEntry(const uint8_t* e);
+// Gives the entry at e another question (bits 3-14 of its word), the rest as
+// it was.
+void WebSet_SetLaunchQuestion(uint8_t* e, int question);
 std::string WebSet_LaunchLayouts();
 // The 32-byte launch-value entry of a question in its stored form, or null.
 uint8_t* WebSet_FindLaunchQst(const WEB_SETTINGS* w, int question);
