@@ -1125,9 +1125,7 @@ int WriteSection(Writer& w) {
     // 1 and 2: the header record and the slot index record.
     uint8_t rec[2 + kAnsDbRcdSize] = {};
     pbase::StoreI16(rec, kAnsDbRcdSize);
-    pbase::StoreI16(rec + 2 + 4, l->fieldCount);
-    pbase::StoreI32(rec + 2 + 8, l->formCount);
-    pbase::StoreI16(rec + 2 + 12, l->slotCount);
+    Ans_EncodeDbRcd(ANS_DB_RCD{0, l->fieldCount, l->formCount, l->slotCount}, rec + 2);
     int rc = w.out.Write(rec, sizeof rec);
     std::vector<uint8_t> index(2 + 2 * size_t(q + 1));
     pbase::StoreI16(index.data(), int16_t(2 * (q + 1)));
@@ -1296,12 +1294,10 @@ int Ans_WritePreloadForm(MV_HFILE h, int64_t at) {
     int32_t size = 0;
     uint8_t settings[6] = {};
     Ans_PreloadFormBytes(at, &form, &size, settings);
-    uint8_t head[22] = {};
-    pbase::StoreI16(head, 20);
-    pbase::StoreU32(head + 2, 0x12345678);
-    pbase::StoreI32(head + 6, size + 26);
-    pbase::StoreI32(head + 10, -1);
-    std::memcpy(head + 14, settings, 6);
+    SDF_RCD_HEAD rh{20, kSdfRcdMark, size + 26, -1, {}};
+    std::memcpy(rh.prefs, settings, 6);
+    uint8_t head[kSdfRecordHead];
+    Sdf_EncodeRcdHead(rh, head);
     Out out(u, h);
     int rc = out.Write(head, sizeof head);
     if (!rc && size > 0) rc = out.Write(form, size);
