@@ -52,23 +52,28 @@ namespace {
 
 using benchpair::Sync;
 
-const std::string& Folder() {
-    static const std::string dir = "/tmp/zq5bench" + std::to_string(::getpid());
-    return dir;
-}
-
-// The folder of a save or copy: on the disk, or in memory (removed when the
-// run ends).
-struct MemoryFolder {
-    std::string dir = "/dev/shm/zq5bench" + std::to_string(::getpid());
-    MemoryFolder() { pbase::CreateDir(dir, true); }
-    ~MemoryFolder() {
+// A folder of the run under root, removed when the run ends.
+struct RunFolder {
+    std::string dir;
+    explicit RunFolder(const char* root)
+        : dir(std::string(root) + "/zq5bench" + std::to_string(::getpid())) {
+        pbase::CreateDir(dir, true);
+    }
+    ~RunFolder() {
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
 };
+
+// The project files and the saves and copies on the disk.
+const std::string& Folder() {
+    static const RunFolder disk("/tmp");
+    return disk.dir;
+}
+
+// The folder of a save or copy: on the disk, or in memory.
 const std::string& TargetFolder(int64_t inMemory) {
-    static const MemoryFolder mem;
+    static const RunFolder mem("/dev/shm");
     return inMemory ? mem.dir : Folder();
 }
 
@@ -83,7 +88,7 @@ void Project(int percent) {
     static FILE_PROGRESS progress;
     static bool ready = [] {
         Bench_StartProgram(mu, progress);
-        pbase::CreateDir(Folder(), true);
+        Folder();
         return true;
     }();
     (void)ready;
