@@ -44,26 +44,18 @@ enum : int {
     kCmdPrintSetup = 57606,
 };
 
-// The device mode's fields the print dialogs read and write.
-constexpr int kDmSpecVersion = 32, kDmSizeAt = 36, kDmFieldsAt = 40, kDmOrientationAt = 44,
-              kDmPaperAt = 46, kDmCopiesAt = 54;
-constexpr uint32_t kDmOrientation = 1, kDmPaperSize = 2, kDmCopies = 0x100;
-
 // The 148-byte device mode of a choice, over the document's stored one.
 void ChoiceToDevMode(const pui::PrintChoice& c, const uint8_t* stored, uint8_t* out) {
-    if (stored)
-        std::memcpy(out, stored, DOC_DEVMODE_SIZE);
-    else
-        std::memset(out, 0, DOC_DEVMODE_SIZE);
-    std::memset(out, 0, 32);
-    std::strncpy(reinterpret_cast<char*>(out), c.printer.c_str(), 31);
-    pbase::StoreU16(out + kDmSpecVersion, 0x0401);
-    pbase::StoreU16(out + kDmSizeAt, uint16_t(DOC_DEVMODE_SIZE));
-    pbase::StoreU32(out + kDmFieldsAt,
-                    pbase::LoadU32(out + kDmFieldsAt) | kDmOrientation | kDmPaperSize | kDmCopies);
-    pbase::StoreI16(out + kDmOrientationAt, int16_t(c.landscape ? 2 : 1));
-    pbase::StoreI16(out + kDmPaperAt, int16_t(c.paperCode));
-    pbase::StoreI16(out + kDmCopiesAt, int16_t(c.copies));
+    DOC_DEVMODE m = stored ? Doc_DecodeDevMode(stored, DOC_DEVMODE_SIZE) : DOC_DEVMODE{};
+    std::memset(m.deviceName, 0, sizeof m.deviceName);
+    std::strncpy(m.deviceName, c.printer.c_str(), 31);
+    m.specVersion = 0x0401;
+    m.size = uint16_t(DOC_DEVMODE_SIZE);
+    m.fields |= DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES;
+    m.orientation = int16_t(c.landscape ? 2 : 1);
+    m.paperSize = int16_t(c.paperCode);
+    m.copies = int16_t(c.copies);
+    Doc_EncodeDevMode(m, out);
 }
 
 // A full path: relative names are taken from the current folder; a symbolic
@@ -150,8 +142,9 @@ int CZQApp::DoDocPrintDialog(pui::PrintChoice* choice, DOCUMENT* d, int flag) {
         choice->landscape = printer_.landscape;
     }
     if (d->pageSetup) {
-        choice->paperCode = pbase::LoadI16(d->pageSetup + kDmPaperAt);
-        choice->landscape = pbase::LoadI16(d->pageSetup + kDmOrientationAt) == 2;
+        const DOC_DEVMODE m = Doc_PageSetup(d);
+        choice->paperCode = m.paperSize;
+        choice->landscape = m.orientation == 2;
     }
     if (!pui::PrintDialog(MainFrame(), *choice)) {
         d->prevZoom = -99;

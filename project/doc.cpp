@@ -1,5 +1,6 @@
 #include "project/doc.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -104,10 +105,6 @@ const DOC_PAPER kPaper[DOC_PAPER_ROWS] = {
     {41, 12240, 18720, "German Legal Fanfold 8.5 x 13"},
 };
 
-// DEVMODE fields the documents use: size at 36, fields at 40, orientation
-// at 44, paper code at 46.
-constexpr int kDmSize = 36, kDmFields = 40, kDmOrientation = 44, kDmPaper = 46;
-
 #define PTC_VAR "\xFF\xD3"
 // The predefined header and footer texts.
 const char* const kHdrFtrTexts[8] = {
@@ -163,18 +160,63 @@ int Doc_FindPaper(int code) {
     return -1;
 }
 
+template <class IO> void Fields(IO& io, DOC_DEVMODE& m) {
+    io.Bytes("deviceName", m.deviceName);
+    io.U16("specVersion", m.specVersion);
+    io.U16("driverVersion", m.driverVersion);
+    io.U16("size", m.size);
+    io.U16("driverExtra", m.driverExtra);
+    io.U32("fields", m.fields);
+    io.I16("orientation", m.orientation);
+    io.I16("paperSize", m.paperSize);
+    io.I16("paperLength", m.paperLength);
+    io.I16("paperWidth", m.paperWidth);
+    io.I16("scale", m.scale);
+    io.I16("copies", m.copies);
+    io.Bytes("rest", m.rest);
+}
+
+DOC_DEVMODE Doc_DecodeDevMode(const uint8_t* in, size_t size) {
+    DOC_DEVMODE m{};
+    if (in) pbase::ReadFieldsPrefix(in, std::min<size_t>(size, DOC_DEVMODE_SIZE), m);
+    return m;
+}
+
+void Doc_EncodeDevMode(const DOC_DEVMODE& m, uint8_t* out) {
+    pbase::WriteFields(out, DOC_DEVMODE_SIZE, m);
+}
+
+DOC_DEVMODE Doc_PageSetup(const DOCUMENT* d) {
+    if (!d || !d->pageSetup) return DOC_DEVMODE{};
+    return Doc_DecodeDevMode(d->pageSetup, size_t(std::max<long>(Size(U(), d->pageSetup), 0)));
+}
+
+void Doc_SetPageSetup(DOCUMENT* d, const DOC_DEVMODE& m) {
+    if (!d || !d->pageSetup) return;
+    uint8_t whole[DOC_DEVMODE_SIZE];
+    Doc_EncodeDevMode(m, whole);
+    const long have = Size(U(), d->pageSetup);
+    std::memcpy(d->pageSetup, whole, size_t(std::clamp<long>(have, 0, long(sizeof whole))));
+}
+
+std::string Doc_DevModeLayouts() {
+    return pbase::LayoutText<DOC_DEVMODE>("DOC_DEVMODE (DOCUMENT.pageSetup)", DOC_DEVMODE_SIZE);
+}
+
 int Doc_SetPrinterSetup(DOCUMENT* d, const uint8_t* devmode, int size) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcPrinter)) return TopErr(u);
-    if (!d || !devmode || size < kDmPaper + 2) return Fail(u, kSrcPrinter, 0xD001);
-    const int code = LoadI16(devmode + kDmPaper);
+    // The paper code at 46 must be there.
+    if (!d || !devmode || size < 48) return Fail(u, kSrcPrinter, 0xD001);
+    const DOC_DEVMODE given = Doc_DecodeDevMode(devmode, size_t(size));
+    const int code = given.paperSize;
     const int row = code == 0 || code == 256 ? -1 : Doc_FindPaper(code);
     if (row < 0) {
         pui::MessageBox(nullptr, "Paper size selection is not supported.", "Print Setup",
                         pui::kMbIconWarning);
         return 1;
     }
-    const bool landscape = LoadI16(devmode + kDmOrientation) == 2;
+    const bool landscape = given.orientation == 2;
     d->paperWidth = landscape ? kPaper[row].height : kPaper[row].width;
     d->paperHeight = landscape ? kPaper[row].width : kPaper[row].height;
     uint8_t* block = AllocBlk<uint8_t>(u, size);
@@ -356,10 +398,12 @@ int Doc_InitDefaultsFor(DOCUMENT* d, int kind, const char* name, int measure) {
 
     d->pageSetup = AllocBlk<uint8_t>(u, long(DOC_DEVMODE_SIZE));
     if (d->pageSetup) {
-        StoreU16(d->pageSetup + kDmSize, uint16_t(DOC_DEVMODE_SIZE));
-        StoreU32(d->pageSetup + kDmFields, 3);
-        StoreI16(d->pageSetup + kDmOrientation, 1);
-        StoreI16(d->pageSetup + kDmPaper, paper->paperCode);
+        DOC_DEVMODE m = Doc_PageSetup(d);
+        m.size = uint16_t(DOC_DEVMODE_SIZE);
+        m.fields = DM_ORIENTATION | DM_PAPERSIZE;
+        m.orientation = 1;
+        m.paperSize = int16_t(paper->paperCode);
+        Doc_SetPageSetup(d, m);
     }
     d->paperWidth = paper->width;
     d->paperHeight = paper->height;
@@ -1098,9 +1142,11 @@ int Doc_ReadOld(DOCUMENT* d, TILE_RCDIO& io, int number, void* qstStore, uint32_
     d->paperHeight = LoadI16(rec + 183);
     d->paperWidth = LoadI16(rec + 185);
     if (d->pageSetup) {
-        StoreU32(d->pageSetup + kDmFields, pbase::LoadU32(rec + 227));
-        StoreI16(d->pageSetup + kDmOrientation, LoadI16(rec + 231));
-        StoreI16(d->pageSetup + kDmPaper, LoadI16(rec + 233));
+        DOC_DEVMODE m = Doc_PageSetup(d);
+        m.fields = pbase::LoadU32(rec + 227);
+        m.orientation = LoadI16(rec + 231);
+        m.paperSize = LoadI16(rec + 233);
+        Doc_SetPageSetup(d, m);
     }
 
     rc = SkipBlock(io, cs);

@@ -187,6 +187,28 @@ int Doc_FindPaper(int code);
 // (1); 0 when stored.
 int Doc_SetPrinterSetup(DOCUMENT* d, const uint8_t* devmode, int size);
 
+// The device mode a document keeps as its page setup (DOC_DEVMODE_SIZE bytes
+// stored byte for byte), as its one description reads and writes it: the
+// fields the program uses, the other bytes kept as they are.
+struct DOC_DEVMODE {
+    char deviceName[32];
+    uint16_t specVersion, driverVersion, size, driverExtra;
+    uint32_t fields; // DM_* bits of the fields set
+    int16_t orientation, paperSize, paperLength, paperWidth, scale, copies;
+    uint8_t rest[DOC_DEVMODE_SIZE - 56];
+};
+enum : uint32_t { DM_ORIENTATION = 1, DM_PAPERSIZE = 2, DM_COPIES = 0x100 };
+// The device mode in the size bytes at in: the fields wholly there, the
+// others zero.
+DOC_DEVMODE Doc_DecodeDevMode(const uint8_t* in, size_t size);
+// The document's page setup (zero without one).
+DOC_DEVMODE Doc_PageSetup(const DOCUMENT* d);
+// Writes m into the document's page setup, as far as its block goes.
+void Doc_SetPageSetup(DOCUMENT* d, const DOC_DEVMODE& m);
+// Writes m as DOC_DEVMODE_SIZE bytes.
+void Doc_EncodeDevMode(const DOC_DEVMODE& m, uint8_t* out);
+std::string Doc_DevModeLayouts();
+
 void Doc_EncodeHeader(const DOCUMENT& d, uint8_t* out);
 void Doc_DecodeHeader(const uint8_t* in, DOCUMENT& d);
 void Doc_EncodeSection(const COL_SECTION& s, uint8_t* out);

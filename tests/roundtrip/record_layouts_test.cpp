@@ -58,9 +58,10 @@ std::string AllLayouts() {
            Fill_Layouts() + RptLbl_Layouts();
     out += "# interchange\n" + ExpMap_Layouts() + ImpMap_Layouts();
     out += "# project\n" + Proj_HeaderLayouts() + Proj_HistLayouts() + DocList_Layouts() +
-           Doc_Layouts() + DocSettings_Layouts() + Web_Layouts() + HdrFtr_Layouts() +
-           WebSet_LaunchLayouts() + Pipe_Layouts() + Kiosk_Layouts() + Login_Layouts() +
-           Site_Layouts() + PageList_Layouts() + Pic_Layouts() + Sdf_HeaderLayouts();
+           Doc_Layouts() + Doc_DevModeLayouts() + DocSettings_Layouts() + Web_Layouts() +
+           HdrFtr_Layouts() + WebSet_LaunchLayouts() + Pipe_Layouts() + Kiosk_Layouts() +
+           Login_Layouts() + Site_Layouts() + PageList_Layouts() + Pic_Layouts() +
+           Sdf_HeaderLayouts();
     out += "# pictures and the rest\n" + ppaint::DibHeaderLayout() + ppaint::BmpFileHeaderLayout() +
            FacePrefs_Layouts() + ItemOutput_Layouts();
     out += "# kept in spare bytes\n" + Tile_AnchorAtLayouts() + Gfx_LayoutLayouts() +
