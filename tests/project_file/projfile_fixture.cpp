@@ -1,7 +1,8 @@
 #include "projfile_fixture.h"
 
-#include <atomic>
+#include <cstdlib>
 #include <cstdio>
+#include <filesystem>
 
 #include "project/doc.h"
 #include "project_builder.h"
@@ -13,10 +14,11 @@
 void ProjFileTest::SetUp() {
     pui::EnsureApp();
     ASSERT_TRUE(Proj_StartForFiles(mu, progress));
-    static std::atomic<int> serial{0};
-    dir = ::testing::TempDir() + "/zqpf" + std::to_string(::getpid()) + "_" +
-          std::to_string(serial++);
-    pbase::CreateDir(dir, true);
+    // A folder of its own (a name made from the process number can meet the
+    // leftovers of an earlier run that had the same number).
+    std::string pattern = ::testing::TempDir() + "/zqpfXXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
     // No windows: the layout and the views are the recorder's.
     DocFmtRecorder_Install();
     ASSERT_EQ(Proj_Reset(Proj_Get(), PROJ_NEW_DOCS), 0);
@@ -31,9 +33,6 @@ void ProjFileTest::TearDown() {
     ProjFile_SetHooks(nullptr);
     DocFmt_SetHooks(nullptr);
     mu.ExitInstance();
-    std::vector<pbase::DirEntry> files;
-    pbase::ListDir(dir, "*", files);
-    for (auto& f : files)
-        pbase::DeleteFile(dir + "/" + f.name);
-    pbase::RemoveDir(dir);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
 }
