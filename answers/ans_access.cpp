@@ -429,6 +429,7 @@ int Ans_HasAnswers(int q, int p) {
     MORVELL_UTIL* u = U();
     if (Pending(u)) return 0;
     const int forms = Ans_GetFormCount();
+    if (forms <= 0) return 0;
     ANS_DB* db = Ans_ProjectDb();
     const QST_RCD* rec = q > 0 ? Qst_Get(Store(), q) : nullptr;
     if (Pending(u)) return 0;

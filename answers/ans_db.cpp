@@ -10,6 +10,7 @@
 #include "answers/ans_access.h"
 #include "appstate/appglob.h"
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
 #include "platform/base/files.h"
 #include "platform/base/mapping.h"
 #include "pmlformat/pml_uid.h"
@@ -295,14 +296,39 @@ MV_HFILE Ans_HeldProjectFile(const char* path) {
 
 // ---- descriptors ----
 
+// The stored layouts, one description each for the reader, the writer and the
+// layout listing.
+
+// A field descriptor of today's layout: bits 14-15 of the flags are never
+// kept.
+template <class IO> void Fields(IO& io, ANS_FLD& f) {
+    io.U32("reserved", f.reserved);
+    io.I32("colOffset", f.colOffset);
+    ZQ_PTR(io, "pool", f.pool);
+    io.I16("scale", f.scale);
+    io.RunTimeBits("flags", f.flags, uint16_t(0xC000));
+}
+
+// The database record of today's layout (the counts; the last word is the
+// slot index's place).
+template <class IO> void Fields(IO& io, ANS_DB_RCD& d) {
+    io.ReadOnly("reserved", d.reserved);
+    io.I16("fieldCount", d.fieldCount);
+    io.Zero("spare6", 2);
+    io.I32("formCount", d.formCount);
+    io.I16("slotCount", d.slotCount);
+    io.Zero("spare14", 2);
+    io.Zero("slotIndex", 4);
+}
+
 void Ans_DecodeFld(const uint8_t* in, int revision, ANS_FLD* out) {
     std::memset(static_cast<void*>(out), 0, sizeof *out);
-    out->colOffset = pbase::LoadI32(in + (revision > 2900 ? 4 : 0));
     if (revision > 2900) {
-        out->reserved = pbase::LoadU32(in);
-        out->scale = pbase::LoadI16(in + 12);
-        out->flags = pbase::LoadU16(in + 14) & 0x3FFF;
-    } else if (revision > 2002) {
+        pbase::ReadFields(in, kAnsFldSize, *out);
+        return;
+    }
+    out->colOffset = pbase::LoadI32(in);
+    if (revision > 2002) {
         out->flags = pbase::LoadU16(in + 4) & 0x3FFF;
         out->scale = int16_t(pbase::LoadU16(in + 6) & 0x3FF);
     } else {
@@ -315,11 +341,16 @@ void Ans_DecodeFld(const uint8_t* in, int revision, ANS_FLD* out) {
 }
 
 void Ans_EncodeFld(const ANS_FLD& f, uint8_t out[kAnsFldSize]) {
-    pbase::StoreU32(out, f.reserved);
-    pbase::StoreI32(out + 4, f.colOffset);
-    pbase::StoreU32(out + 8, 0);
-    pbase::StoreI16(out + 12, f.scale);
-    pbase::StoreU16(out + 14, uint16_t(f.flags & 0x3FFF));
+    pbase::WriteFields(out, kAnsFldSize, f);
+}
+
+void Ans_EncodeDbRcd(const ANS_DB_RCD& d, uint8_t out[kAnsDbRcdSize]) {
+    pbase::WriteFields(out, kAnsDbRcdSize, d);
+}
+
+std::string Ans_DbLayouts() {
+    return pbase::LayoutText<ANS_FLD>("ANS_FLD", kAnsFldSize) +
+           pbase::LayoutText<ANS_DB_RCD>("ANS_DB_RCD", kAnsDbRcdSize);
 }
 
 // ---- making and reading ----
@@ -379,10 +410,12 @@ int Ans_ReadDbLayout(ANS_DB* db, RCD_FILE* file) {
         uint8_t rec[kAnsDbRcdSize];
         if (int rc = u->FileReadSizedRcd(h, rec, &len, kAnsDbRcdSize, &cs)) return rc;
         if (len != kAnsDbRcdSize) return 3;
-        db->reserved = pbase::LoadU32(rec);
-        fields = pbase::LoadI16(rec + 4);
-        forms = pbase::LoadI32(rec + 8);
-        slots = pbase::LoadI16(rec + 12);
+        ANS_DB_RCD d{};
+        pbase::ReadFields(rec, kAnsDbRcdSize, d);
+        db->reserved = d.reserved;
+        fields = d.fieldCount;
+        forms = d.formCount;
+        slots = d.slotCount;
     } else {
         uint8_t rec[kAnsDbOldRcdSize];
         if (int rc = u->FileReadSizedRcd(h, rec, &len, kAnsDbOldRcdSize, &cs)) return rc;

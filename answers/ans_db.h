@@ -36,6 +36,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "project/rcd_file.h"
 #include "util/vellcore.h"
@@ -124,6 +125,16 @@ int Ans_DataRevision(const ANS_DB* db);
 void Ans_DecodeFld(const uint8_t* in, int revision, ANS_FLD* out);
 // The 16 bytes of today's layout, the pool as 0.
 void Ans_EncodeFld(const ANS_FLD& f, uint8_t out[kAnsFldSize]);
+// The database record (today's 20-byte layout): the counts of the section.
+struct ANS_DB_RCD {
+    uint32_t reserved; // read, never written
+    int16_t fieldCount;
+    int32_t formCount;
+    int16_t slotCount;
+};
+void Ans_EncodeDbRcd(const ANS_DB_RCD& d, uint8_t out[kAnsDbRcdSize]);
+// The descriptors' layouts, as the layout listing keeps them.
+std::string Ans_DbLayouts();
 
 // ---- making, reading, mapping, freeing ----
 // An empty database without a file (File New); 0 or an error code.

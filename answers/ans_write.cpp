@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "answers/ans_access.h"
 #include "answers/ans_db.h"
 #include "answers/sdf.h"
+#include "platform/base/bytesum.h"
 #include "platform/base/codec.h"
 #include "platform/base/mapping.h"
 #include "project/doc.h"
@@ -37,7 +41,6 @@ constexpr uint16_t kSrcPreload = 0x4306;
 constexpr int kRenumberEntries = 1001;
 // Offsets gathered before they go into their table.
 constexpr int kOffsetBlock = 1 << 14;
-constexpr int kFldBlock = 20;
 constexpr int kFormsPerBump = 400;
 constexpr int64_t kMaxOffset = INT32_MAX;
 
@@ -81,10 +84,7 @@ public:
         if (n <= 0) return 0;
         if (pos_ + n > kMaxOffset) return MVERR_LIMIT;
         auto* b = static_cast<const uint8_t*>(data);
-        uint32_t s = 0;
-        for (int64_t i = 0; i < n; ++i)
-            s += b[i];
-        sum += s;
+        sum += pbase::ByteSum(b, size_t(n));
         pos_ += n;
         if (n >= int64_t(kBuf)) {
             if (int rc = Flush()) return rc;
@@ -143,25 +143,26 @@ public:
     // n bytes at file offset at, which the caller has checked lie in the
     // view; valid until the next call.
     const uint8_t* Span(int64_t at, int64_t n) {
-        if (at >= from_ && at + n <= to_) return buf_.data() + (at - from_);
+        if (at >= from_ && at + n <= to_) return buf_.get() + (at - from_);
         const int64_t size = int64_t(db_->viewLast) + 1;
         const int64_t len = std::min(std::max<int64_t>(n, kWindow), size - at);
         if (!db_->mapping || n > kWindow || len < n) return db_->view + at;
-        buf_.resize(size_t(kWindow));
-        if (!db_->mapping->ReadAt(at, buf_.data(), size_t(len))) {
+        // Not zeroed: only what a read filled is handed out.
+        if (!buf_) buf_.reset(new uint8_t[size_t(kWindow)]);
+        if (!db_->mapping->ReadAt(at, buf_.get(), size_t(len))) {
             from_ = to_ = 0;
             return db_->view + at;
         }
         from_ = at;
         to_ = at + len;
-        return buf_.data();
+        return buf_.get();
     }
     // Where the zero ending a text at file offset at lies, or -1 when none
     // ends it inside the view.
     int64_t TextEnd(int64_t at) {
         const int64_t size = int64_t(db_->viewLast) + 1;
         if (at >= from_ && at < to_) {
-            const uint8_t* p = buf_.data() + (at - from_);
+            const uint8_t* p = buf_.get() + (at - from_);
             if (const void* z = std::memchr(p, 0, size_t(to_ - at)))
                 return at + (static_cast<const uint8_t*>(z) - p);
         }
@@ -187,7 +188,7 @@ public:
 private:
     static constexpr int64_t kWindow = 1 << 20;
     const ANS_DB* db_;
-    std::vector<uint8_t> buf_;
+    std::unique_ptr<uint8_t[]> buf_;
     int64_t from_ = 0, to_ = 0;
 };
 
@@ -202,7 +203,12 @@ struct Writer {
     bool withoutForms;
     std::vector<int16_t> renumber; // empty when no questionnaire moved
     FILE_PROGRESS* progress;
+    std::vector<uint8_t> table; // the field descriptors as written
 };
+
+// The layout of the section written whole while keeping is on.
+bool gKeepWritten = false;
+ANS_DB* gWritten = nullptr;
 
 struct FormStatus {
     std::vector<int32_t> deleted, voided; // sorted form numbers
@@ -275,6 +281,21 @@ int PoolIndex(const PACKEDSTR* pool, const char* text, size_t len) {
     PACKEDSTR::FindSorted(pool, key.c_str(), &found, nullptr);
     return found > 0 ? found : -1;
 }
+
+// The pool indexes of the texts met in one field, each looked up once.
+class PoolLookup {
+public:
+    explicit PoolLookup(const PACKEDSTR* pool) : pool_(pool) {}
+    int operator()(const char* text, size_t len) {
+        auto [at, added] = known_.try_emplace(std::string(text, len), 0);
+        if (added) at->second = PoolIndex(pool_, text, len);
+        return at->second;
+    }
+
+private:
+    const PACKEDSTR* pool_;
+    std::unordered_map<std::string, int> known_;
+};
 
 // The answer of slot k's part p of form n as text (null for none): raw
 // texts straight from the source, pooled values through their text.
@@ -487,6 +508,37 @@ const ANS_FLD* TextSource(Writer& w, const ANS_FLD* f, int k, int p) {
     if (st == ANS_STORE_POOL_INDEX && width >= 1 && width <= 2) return src;
     return nullptr;
 }
+
+// The old pooled-index column a pooled-index field's old forms are read
+// through: there a form's answer depends on its cell alone, so each cell
+// value is looked up once (as CopyOldTexts does).
+const ANS_FLD* PoolSource(Writer& w, const ANS_FLD* f, int k, int p) {
+    if (k == 0 || Ans_FldStorage(f) != ANS_STORE_POOL_INDEX) return nullptr;
+    const ANS_FLD* src = OldField(w, k, p);
+    if (!src || Ans_FldKind(src) != Ans_FldKind(f) || Ans_FldStorage(src) != ANS_STORE_POOL_INDEX)
+        return nullptr;
+    const int width = Ans_FldWidth(src);
+    return width >= 1 && width <= 2 ? src : nullptr;
+}
+
+// Form n's cell value in a PoolSource column, or -1 for a form past the old
+// ones.
+class OldCellKeys {
+public:
+    OldCellKeys(const ANS_DB* db, const ANS_FLD* src)
+        : bytes_(db), src_(src), forms_(db->formCount) {}
+    int operator()(int n) {
+        if (n < 1 || n > forms_) return -1;
+        const int width = Ans_FldWidth(src_);
+        const uint8_t* c = bytes_.Span(src_->colOffset + int64_t(width) * (n - 1), width);
+        return width == 1 ? c[0] : c[0] | c[1] << 8;
+    }
+
+private:
+    OldBytes bytes_;
+    const ANS_FLD* src_;
+    int forms_;
+};
 
 // The cell of slot k's part p of form n as it is written: the source's
 // value with the header's rules or the scale's repair applied, a voided
@@ -865,6 +917,88 @@ int WriteMemoTexts(Writer& w, const ANS_FLD* key, int k, int p, OffsetTable& tab
     return 0;
 }
 
+// The forms written are the old ones, every one in its order (none deleted,
+// none new): form n is the n-th written.
+bool OldFormsOnly(const Writer& w) {
+    return w.db && gStatus.deleted.empty() && w.layout->formCount == w.db->formCount &&
+           gStatus.sourceCount >= w.db->formCount;
+}
+
+// The old cells of a PoolSource column in pieces, form by form: key(n,
+// cell) for forms 1 to the old form count, in order; false stops.
+template <class Key> bool EachOldCell(const Writer& w, const ANS_FLD* src, Key key) {
+    const int m = w.db->formCount, width = Ans_FldWidth(src);
+    constexpr int kPiece = 1 << 15;
+    OldBytes bytes(w.db);
+    for (int from = 1; from <= m; from += kPiece) {
+        const int count = std::min(kPiece, m + 1 - from);
+        const uint8_t* c =
+            bytes.Span(src->colOffset + int64_t(width) * (from - 1), int64_t(width) * count);
+        for (int j = 0; j < count; ++j, c += width)
+            if (!key(from + j, width == 1 ? c[0] : c[0] | c[1] << 8)) return false;
+    }
+    return true;
+}
+
+// The forms whose answers make a PoolSource column's pool, in form order:
+// the first form not voided of each old cell value (the others add nothing
+// to it).
+std::vector<int> FirstFormsOfCells(const Writer& w, const ANS_FLD* src) {
+    std::vector<int> forms;
+    std::vector<uint8_t> seen(size_t(1) << 16);
+    EachOldCell(w, src, [&](int n, int key) {
+        if (!seen[size_t(key)] && Ans_GetFormStatus(n) == 0) {
+            seen[size_t(key)] = 1;
+            forms.push_back(n);
+        }
+        return true;
+    });
+    return forms;
+}
+
+// The index column of a pooled field whose old forms are all written in
+// order, from their old pool indexes: each old index's answer looked up once.
+int WriteOldPoolIndexes(Writer& w, const ANS_FLD* src, int k, int p, std::vector<int32_t>& indexOf,
+                        PoolLookup& lookUp) {
+    MORVELL_UTIL* u = w.u;
+    std::vector<uint8_t> run;
+    run.reserve(size_t(1) << 16);
+    auto voided = gStatus.voided.begin();
+    int rc = 0;
+    EachOldCell(w, src, [&](int n, int key) {
+        while (voided != gStatus.voided.end() && *voided < n)
+            ++voided;
+        int idx = 0;
+        if (voided == gStatus.voided.end() || *voided != n) {
+            idx = indexOf[size_t(key)];
+            if (idx < 0) {
+                const char* text = nullptr;
+                if ((rc = AnswerText(k, p, n, &text))) return false;
+                if (Pending(u)) {
+                    rc = Leave(u, kSrcTextCol);
+                    return false;
+                }
+                idx = text ? lookUp(text, std::strlen(text)) : 0;
+                if (idx < 0) {
+                    rc = Fail(u, kSrcTextCol, MVERR_DATA);
+                    return false;
+                }
+                indexOf[size_t(key)] = idx;
+            }
+        }
+        run.push_back(uint8_t(idx));
+        run.push_back(uint8_t(idx >> 8));
+        if (n % kFormsPerBump == 0) Bump(w.progress, 1);
+        if (run.size() == run.capacity()) {
+            rc = w.out.Write(run.data(), int64_t(run.size()));
+            run.clear();
+        }
+        return rc == 0;
+    });
+    if (!rc && !run.empty()) rc = w.out.Write(run.data(), int64_t(run.size()));
+    return rc;
+}
+
 int WriteTextCol(Writer& w, const ANS_FLD* f, int k, int p, const PACKEDSTR* pool) {
     MORVELL_UTIL* u = w.u;
     const int st = Ans_FldStorage(f);
@@ -889,6 +1023,12 @@ int WriteTextCol(Writer& w, const ANS_FLD* f, int k, int p, const PACKEDSTR* poo
     if (rc) return rc;
     OffsetTable table{c, {}};
     int n = 0, written = 0, bumped = 0;
+    // The index each old cell value's answer takes, looked up once.
+    const ANS_FLD* oldPool = pool ? PoolSource(w, f, k, p) : nullptr;
+    std::optional<OldCellKeys> keys;
+    if (oldPool) keys.emplace(w.db, oldPool);
+    std::vector<int32_t> indexOf(oldPool ? size_t(1) << 16 : 0, -1);
+    PoolLookup lookUp(pool);
     if (const ANS_FLD* src = pool ? nullptr : TextSource(w, f, k, p)) {
         if ((rc = CopyOldTexts(w, src, k, p, table, &n))) return rc;
         written = n;
@@ -896,16 +1036,31 @@ int WriteTextCol(Writer& w, const ANS_FLD* f, int k, int p, const PACKEDSTR* poo
     } else if (const ANS_FLD* key = pool ? nullptr : MemoKey(w, k, p)) {
         if ((rc = WriteMemoTexts(w, key, k, p, table))) return rc;
         n = written = w.db->formCount;
+    } else if (oldPool && OldFormsOnly(w)) {
+        if ((rc = WriteOldPoolIndexes(w, oldPool, k, p, indexOf, lookUp))) return rc;
+        n = written = total;
     }
     while (written < total) {
         if ((rc = Ans_NextWriteForm(&n, &written, 0, nullptr))) return rc;
         if (n > gStatus.sourceCount) return Fail(u, kSrcTextCol, MVERR_DATA);
+        const int key = keys && !In(gStatus.voided, n) ? (*keys)(n) : -1;
+        if (key >= 0 && indexOf[size_t(key)] >= 0) {
+            uint8_t b[2];
+            pbase::StoreU16(b, uint16_t(indexOf[size_t(key)]));
+            if ((rc = w.out.Write(b, 2))) return rc;
+            if (++bumped == kFormsPerBump) {
+                bumped = 0;
+                Bump(w.progress, 1);
+            }
+            continue;
+        }
         const char* text = nullptr;
         if (!In(gStatus.voided, n) && (rc = AnswerText(k, p, n, &text))) return rc;
         if (Pending(u)) return Leave(u, kSrcTextCol);
         if (st == ANS_STORE_POOL_INDEX) {
-            const int idx = text ? PoolIndex(pool, text, std::strlen(text)) : 0;
+            const int idx = text ? lookUp(text, std::strlen(text)) : 0;
             if (idx < 0) return Fail(u, kSrcTextCol, MVERR_DATA);
+            if (key >= 0) indexOf[size_t(key)] = idx;
             uint8_t b[2];
             pbase::StoreU16(b, uint16_t(idx));
             rc = w.out.Write(b, 2);
@@ -917,7 +1072,7 @@ int WriteTextCol(Writer& w, const ANS_FLD* f, int k, int p, const PACKEDSTR* poo
             for (const char* t = text;;) {
                 const char* end = std::strchr(t, ';');
                 const size_t len = end ? size_t(end - t) : std::strlen(t);
-                const int idx = PoolIndex(pool, t, len);
+                const int idx = lookUp(t, len);
                 if (idx < 0) return Fail(u, kSrcTextCol, MVERR_DATA);
                 if (idx > 0) {
                     list.push_back(uint8_t(idx));
@@ -958,6 +1113,7 @@ int WriteDescriptors(Writer& w, int64_t* tableNext, const std::vector<ANS_FLD>& 
     int rc = w.out.Seek(*tableNext);
     if (!rc) rc = w.out.Write(bytes.data(), int64_t(bytes.size()));
     *tableNext += int64_t(bytes.size());
+    w.table.insert(w.table.end(), bytes.begin(), bytes.end());
     if (!rc) rc = w.out.Seek(back);
     return rc;
 }
@@ -969,9 +1125,7 @@ int WriteSection(Writer& w) {
     // 1 and 2: the header record and the slot index record.
     uint8_t rec[2 + kAnsDbRcdSize] = {};
     pbase::StoreI16(rec, kAnsDbRcdSize);
-    pbase::StoreI16(rec + 2 + 4, l->fieldCount);
-    pbase::StoreI32(rec + 2 + 8, l->formCount);
-    pbase::StoreI16(rec + 2 + 12, l->slotCount);
+    Ans_EncodeDbRcd(ANS_DB_RCD{0, l->fieldCount, l->formCount, l->slotCount}, rec + 2);
     int rc = w.out.Write(rec, sizeof rec);
     std::vector<uint8_t> index(2 + 2 * size_t(q + 1));
     pbase::StoreI16(index.data(), int16_t(2 * (q + 1)));
@@ -998,7 +1152,13 @@ int WriteSection(Writer& w) {
             void* pool = nullptr;
             const int st = Ans_FldStorage(&f);
             if (st == ANS_STORE_POOL_INDEX || st == ANS_STORE_POOL_LIST) {
-                if (l->formCount > 0) pool = Tally_MakeAnsPool(k, p, multi);
+                const ANS_FLD* src = l->formCount > 0 ? PoolSource(w, &f, k, p) : nullptr;
+                if (src && OldFormsOnly(w)) {
+                    const std::vector<int> forms = FirstFormsOfCells(w, src);
+                    pool = Tally_MakeAnsPool(k, p, multi, &forms);
+                } else if (l->formCount > 0) {
+                    pool = Tally_MakeAnsPool(k, p, multi);
+                }
                 if (!pool) f.flags = Flags(4, ANS_STORE_LONG_TEXT, p, Ans_FldKind(&f));
             }
             Bump(w.progress, 1);
@@ -1014,15 +1174,23 @@ int WriteSection(Writer& w) {
             l->fields[Fld(l, k) + p] = f;
             buf.push_back(f);
             ++made;
-            if (buf.size() == size_t(kFldBlock) || made == fields) {
-                rc = WriteDescriptors(w, &tableNext, buf, made == fields);
-                buf.clear();
-            }
         }
     }
-    if (!rc && fields == 0) rc = WriteDescriptors(w, &tableNext, buf, true);
+    // The field table, written once after its columns (one seek back and
+    // one write, not one of each for every few fields).
+    if (!rc && made == fields) rc = WriteDescriptors(w, &tableNext, buf, true);
     if (!rc && Pending(u)) rc = TopErr(u);
     if (!rc) rc = w.out.WriteSum();
+    // The layout as a reader of the file would make it: the descriptors
+    // decoded from the bytes written.
+    if (!rc && w.table.size() == size_t(kAnsFldSize) * size_t(fields + 1)) {
+        l->reserved = 0;
+        for (int i = 0; i <= fields; ++i)
+            Ans_DecodeFld(w.table.data() + size_t(kAnsFldSize) * size_t(i), kProjRevision,
+                          &l->fields[i]);
+    } else if (!rc) {
+        rc = MVERR_DATA;
+    }
     return rc;
 }
 
@@ -1032,6 +1200,7 @@ int Ans_WriteDb(ANS_DB* db, RCD_FILE* file, int withoutForms) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcWriteDb)) return TopErr(u);
     if (!file || !file->hFile) return Fail(u, kSrcWriteDb, MVERR_NULL_ARG);
+    Ans_FreeDb(&gWritten);
     ANS_DB* layout = nullptr;
     int rc = Ans_NewDbLayout(&layout, withoutForms);
     if (!rc) {
@@ -1047,11 +1216,24 @@ int Ans_WriteDb(ANS_DB* db, RCD_FILE* file, int withoutForms) {
         rc = WriteSection(w);
         if (rc == MVERR_LIMIT && !Pending(u)) u->_ErrStat_report(kSrcWriteDb, MVERR_LIMIT);
     }
+    if (!rc && !Pending(u) && gKeepWritten) std::swap(gWritten, layout);
     Ans_FreeDb(&layout);
     gStatus = FormStatus{};
     if (!rc && Pending(u)) rc = TopErr(u);
     if (rc && Pending(u)) Leave(u, kSrcWriteDb);
     return rc;
+}
+
+void Ans_KeepWrittenDb(int keep) {
+    gKeepWritten = keep != 0;
+    Ans_FreeDb(&gWritten);
+}
+
+ANS_DB* Ans_TakeWrittenDb() {
+    ANS_DB* db = gWritten;
+    gWritten = nullptr;
+    gKeepWritten = false;
+    return db;
 }
 
 // ---- the preload form ----
@@ -1112,12 +1294,10 @@ int Ans_WritePreloadForm(MV_HFILE h, int64_t at) {
     int32_t size = 0;
     uint8_t settings[6] = {};
     Ans_PreloadFormBytes(at, &form, &size, settings);
-    uint8_t head[22] = {};
-    pbase::StoreI16(head, 20);
-    pbase::StoreU32(head + 2, 0x12345678);
-    pbase::StoreI32(head + 6, size + 26);
-    pbase::StoreI32(head + 10, -1);
-    std::memcpy(head + 14, settings, 6);
+    SDF_RCD_HEAD rh{20, kSdfRcdMark, size + 26, -1, {}};
+    std::memcpy(rh.prefs, settings, 6);
+    uint8_t head[kSdfRecordHead];
+    Sdf_EncodeRcdHead(rh, head);
     Out out(u, h);
     int rc = out.Write(head, sizeof head);
     if (!rc && size > 0) rc = out.Write(form, size);

@@ -46,6 +46,15 @@ std::string Ans_PoolKey(const char* text, size_t len);
 // reach). db is the project's database (the source of block copies; may be
 // null without forms). The old file is never touched.
 int Ans_WriteDb(ANS_DB* db, RCD_FILE* file, int withoutForms);
+// With keep set, the next Ans_WriteDb that writes its section whole keeps
+// the database of what it wrote for Ans_TakeWrittenDb: its layout as the file
+// holds it (header record, slot index and field descriptors, decoded from
+// the bytes written), without settings, scales or mapping, which the taker
+// gives it as a reader would. Cleared, anything kept is freed.
+void Ans_KeepWrittenDb(int keep);
+// What the write kept (null when it kept nothing), the caller's to free
+// (Ans_FreeDb); keeping is off again.
+ANS_DB* Ans_TakeWrittenDb();
 
 // The preload form record at the file's position (at): the answer-entry
 // preload form, its text offsets made absolute, or an empty form of the

@@ -159,10 +159,7 @@ int FormSel_SetWeights(FORM_SEL* s, const uint8_t* w) {
     s->weights = FreeBlk(u, s->weights);
     if (w) {
         s->weights = FormWgt_Copy(w);
-        if (s->weights) {
-            pbase::StoreU32(s->weights, 0);
-            FormWgt_SetFlags(s->weights, FormWgt_Flags(s->weights) & uint16_t(~WGT_COMPUTED));
-        }
+        if (s->weights) FormWgt_TakeHead(s->weights, WGT_COMPUTED);
     }
     s->flags &= uint16_t(~FORMSEL_EVALUATED);
     return Leave(u, kSrcSetWeights);
@@ -433,10 +430,7 @@ int FormSel_ReadSection(TILE_RCDIO& io, FORM_SEL_LIST** out) {
         } else {
             s->weights = w;
             if (!rc && w && !FormWgt_IsSound(w)) rc = kBad;
-            if (!rc && w) {
-                pbase::StoreU32(w, 0);
-                FormWgt_SetFlags(w, FormWgt_Flags(w) & 0x7);
-            }
+            if (!rc && w) FormWgt_TakeHead(w, 0);
         }
     }
     if (!rc) rc = io.ReadCS(cs);

@@ -6,6 +6,7 @@
 #include "answers/ans_db.h"
 #include "answers/formsel.h"
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
 #include "project/project.h"
 #include "project/projutil.h"
 #include "questionnaire/qst_clip.h"
@@ -44,33 +45,70 @@ float LoadF(const float* p) {
     return f;
 }
 
+FORMWGT_HEAD Head(const uint8_t* w) {
+    FORMWGT_HEAD h{};
+    if (w) pbase::ReadFields(w, kWgtHeadSize, h);
+    return h;
+}
+void SetHead(uint8_t* w, const FORMWGT_HEAD& h) {
+    if (w) pbase::WriteFields(w, kWgtHeadSize, h);
+}
+
 } // namespace
 
+// The list's head, held in its block: one description for every reader and
+// writer of it. A reader drops the flag bits past the three it knows, and
+// the first four bytes are a pointer place, zero wherever the block is held.
+template <class IO> void Fields(IO& io, FORMWGT_HEAD& h) {
+    io.RunTime("place", h.place);
+    io.RunTimeBits("flags", h.flags, uint16_t(~uint16_t(WGT_SHORT | WGT_COMPUTED | WGT_CHECK)));
+    io.U16("entries", h.entries);
+    io.Array("question", h.question);
+    io.Array("rescale", h.rescale);
+    io.Array("boxes", h.boxes);
+    io.U8("spare23", h.spare23);
+}
+
+std::string FormWgt_Layouts() {
+    return pbase::LayoutText<FORMWGT_HEAD>("FORMWGT_HEAD", kWgtHeadSize);
+}
+
+void FormWgt_TakeHead(uint8_t* w, uint16_t dropFlags) {
+    if (!w) return;
+    FORMWGT_HEAD h = Head(w);
+    h.flags = uint16_t(h.flags & ~dropFlags);
+    SetHead(w, h);
+}
+
 uint16_t FormWgt_Flags(const uint8_t* w) {
-    return w ? pbase::LoadU16(w + 4) : 0;
+    return Head(w).flags;
 }
 void FormWgt_SetFlags(uint8_t* w, uint16_t flags) {
-    if (w) pbase::StoreU16(w + 4, flags);
+    FORMWGT_HEAD h = Head(w);
+    h.flags = flags;
+    SetHead(w, h);
 }
 int FormWgt_EntryCount(const uint8_t* w) {
-    return w ? pbase::LoadU16(w + 6) : 0;
+    return Head(w).entries;
 }
 int FormWgt_Question(const uint8_t* w, int i) {
-    return w && i >= 0 && i < 3 ? pbase::LoadI16(w + 8 + 2 * i) : 0;
+    return i >= 0 && i < 3 ? Head(w).question[i] : 0;
 }
 int FormWgt_Rescale(const uint8_t* w, int i) {
-    return w && i >= 0 && i < 3 ? pbase::LoadI16(w + 14 + 2 * i) : 0;
+    return i >= 0 && i < 3 ? Head(w).rescale[i] : 0;
 }
 int FormWgt_Boxes(const uint8_t* w, int i) {
-    return w && i >= 0 && i < 3 ? w[20 + i] : 0;
+    return i >= 0 && i < 3 ? Head(w).boxes[i] : 0;
 }
 
 void FormWgt_SetEntry(uint8_t* w, int i, int question, int rescale, int boxes) {
     if (!w || i < 0 || i > 2) return;
-    pbase::StoreI16(w + 8 + 2 * i, int16_t(question));
-    pbase::StoreI16(w + 14 + 2 * i, int16_t(rescale));
-    w[20 + i] = uint8_t(boxes);
-    if (FormWgt_EntryCount(w) < i + 1) pbase::StoreU16(w + 6, uint16_t(i + 1));
+    FORMWGT_HEAD h = Head(w);
+    h.question[i] = int16_t(question);
+    h.rescale[i] = int16_t(rescale);
+    h.boxes[i] = uint8_t(boxes);
+    if (h.entries < i + 1) h.entries = uint16_t(i + 1);
+    SetHead(w, h);
 }
 
 bool FormWgt_IsSound(const uint8_t* w) {
@@ -218,13 +256,15 @@ void FormWgt_RefreshBoxes(uint8_t* w) {
 
 void FormWgt_RenumberItems(uint8_t* w, uint32_t kind, int from, int to, int* changed) {
     if (!w || (kind != 4 && kind != 256)) return;
-    for (int i = 0; i < FormWgt_EntryCount(w); ++i) {
-        uint8_t* at = w + (kind == 4 ? 8 : 14) + 2 * i;
-        short v = pbase::LoadI16(at);
+    FORMWGT_HEAD h = Head(w);
+    for (int i = 0; i < h.entries && i < 3; ++i) {
+        int16_t& v = kind == 4 ? h.question[i] : h.rescale[i];
         if (v == 0) continue;
-        RenumberAnItem(&v, from, to, changed);
-        pbase::StoreI16(at, v);
+        short n = v;
+        RenumberAnItem(&n, from, to, changed);
+        v = n;
     }
+    SetHead(w, h);
 }
 
 int FormWgt_IsItemInUse(const uint8_t* w, uint32_t kind, int n) {
@@ -271,8 +311,7 @@ int FormWgt_FromClip(uint32_t format, const uint8_t** cursor, const uint8_t* end
     }
     *cursor = in.p;
     if (!w) return 0;
-    pbase::StoreU32(w, 0);
-    FormWgt_SetFlags(w, FormWgt_Flags(w) & uint16_t(~WGT_COMPUTED));
+    FormWgt_TakeHead(w, WGT_COMPUTED);
     for (int i = 0; i < FormWgt_EntryCount(w); ++i) {
         const uint8_t* before = *cursor;
         int q = Qst_PasteFromClip(Qst_ProjectStore(), format, cursor, end, nullptr, 0, 3, window);

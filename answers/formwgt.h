@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct FORM_SEL;
 namespace pui {
@@ -24,6 +25,21 @@ class Wnd;
 
 constexpr int kWgtHeadSize = 24;
 enum : uint16_t { WGT_SHORT = 1, WGT_COMPUTED = 2, WGT_CHECK = 4 };
+
+// The list's head, as its one description reads and writes it.
+struct FORMWGT_HEAD {
+    uint32_t place; // the pointer place
+    uint16_t flags;
+    uint16_t entries;
+    int16_t question[3];
+    int16_t rescale[3];
+    uint8_t boxes[3];
+    uint8_t spare23;
+};
+// Takes a list's head as a reader leaves it (the pointer place zero, only
+// the known flags), dropping dropFlags too.
+void FormWgt_TakeHead(uint8_t* w, uint16_t dropFlags);
+std::string FormWgt_Layouts();
 
 uint16_t FormWgt_Flags(const uint8_t* w);
 void FormWgt_SetFlags(uint8_t* w, uint16_t flags);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -676,16 +677,26 @@ bool ColumnWords(int64_t forms, uint64_t* out, const bool* failed, Fast fast, Kn
 // fill to half, and values met after that are tested where they stand.
 template <class Key> struct ValueResults {
     static constexpr int kMaxBits = 20;
+    static constexpr size_t kFirstSlots = size_t(1) << 12;
     // A value and its result side by side: one cache line a look-up.
     struct Slot {
         Key key = 0;
         uint8_t result = kUnknown; // kUnknown in an empty slot
     };
     std::vector<Slot> slots;
-    size_t mask = (size_t(1) << 12) - 1;
+    size_t mask = kFirstSlots - 1;
     size_t held = 0;
 
-    ValueResults() : slots(size_t(1) << 12) {}
+    // Empty, with its first slots (those of its last use when it did not
+    // grow, so that no allocation is made).
+    void Reset() {
+        if (slots.size() == kFirstSlots)
+            std::fill(slots.begin(), slots.end(), Slot{});
+        else
+            std::vector<Slot>(kFirstSlots).swap(slots);
+        mask = kFirstSlots - 1;
+        held = 0;
+    }
     // High bits of the product, taken by a fixed shift and the table's mask
     // (a shift by a variable count costs more in the pass over the cells).
     size_t Home(uint64_t v) const {
@@ -720,6 +731,59 @@ template <class Key> struct ValueResults {
     }
 };
 
+// The buffers of the column evaluation, kept from one update to the next so
+// that an update allocates, zeroes and gives back none of them (each is
+// filled whole before it is read). A select that a rule reaches while
+// another is evaluated (through the interpreter of its relations) takes the
+// next ones and gives them back when it ends.
+template <class T> class Pool {
+public:
+    T& Take() {
+        if (used_ == items_.size()) items_.emplace_back();
+        return items_[used_++];
+    }
+    size_t Mark() const { return used_; }
+    void Release(size_t mark) { used_ = mark; }
+
+private:
+    std::deque<T> items_; // a deque keeps the items in place as it grows
+    size_t used_ = 0;
+};
+
+struct Scratch {
+    Pool<std::vector<uint64_t>> words;
+    Pool<std::vector<uint8_t>> tables;
+    Pool<ValueResults<uint32_t>> values4;
+    Pool<ValueResults<uint64_t>> values8;
+};
+Scratch gScratch;
+
+// What an evaluation took from the pools, given back when it ends.
+struct ScratchFrame {
+    size_t words = gScratch.words.Mark(), tables = gScratch.tables.Mark(),
+           values4 = gScratch.values4.Mark(), values8 = gScratch.values8.Mark();
+    ~ScratchFrame() {
+        gScratch.words.Release(words);
+        gScratch.tables.Release(tables);
+        gScratch.values4.Release(values4);
+        gScratch.values8.Release(values8);
+    }
+};
+
+// n words of the pool, as the last user left them.
+uint64_t* TakeWords(size_t n) {
+    std::vector<uint64_t>& v = gScratch.words.Take();
+    if (v.size() < n) v.resize(n);
+    return v.data();
+}
+
+template <class Key> ValueResults<Key>& TakeValues() {
+    if constexpr (sizeof(Key) == 4)
+        return gScratch.values4.Take();
+    else
+        return gScratch.values8.Take();
+}
+
 // A column's test over its column: bit (n - 1) for form n passing (forms
 // not live are cleared by the caller). Cells of one or two bytes have a result
 // for every value in a table; wider ones keep the values met in a
@@ -736,7 +800,8 @@ bool EvalColumnW(FORM_SEL* s, const RULE_PROGRAM* prog, const ColNode& node, int
     auto key = [&](int64_t i) { return CellKey<W>(col, i, w, wide); };
     auto test = [&](int64_t i) { return TestRelation(s, prog, node.end, i, &failed); };
     if constexpr (W == 1 || W == 2) {
-        std::vector<uint8_t> table(size_t(1) << (8 * W), kUnknown);
+        std::vector<uint8_t>& table = gScratch.tables.Take();
+        table.assign(size_t(1) << (8 * W), kUnknown);
         uint8_t* const t = table.data();
         return ColumnWords(
             forms, out, &failed, [&](int64_t i) { return t[key(i)]; },
@@ -746,8 +811,9 @@ bool EvalColumnW(FORM_SEL* s, const RULE_PROGRAM* prog, const ColNode& node, int
                 return failed ? uint8_t(0) : r;
             });
     } else {
-        ValueResults<std::conditional_t<W == 4, uint32_t, uint64_t>> values;
-        return ColumnWords(
+        auto& values = TakeValues<std::conditional_t<W == 4, uint32_t, uint64_t>>();
+        values.Reset();
+        const bool ok = ColumnWords(
             forms, out, &failed, [&](int64_t i) { return values.First(key(i)); },
             [&](int64_t i) {
                 const uint64_t v = key(i);
@@ -757,6 +823,9 @@ bool EvalColumnW(FORM_SEL* s, const RULE_PROGRAM* prog, const ColNode& node, int
                 if (!failed) values.Add(k, v, r);
                 return r;
             });
+        // A table grown for many values is not kept.
+        if (values.slots.size() > values.kFirstSlots) values.slots = {};
+        return ok;
     }
 }
 
@@ -774,21 +843,21 @@ bool EvalColumn(FORM_SEL* s, const RULE_PROGRAM* prog, const ColNode& node, int 
     }
 }
 
+// The node's bits into every word of out (words of them).
 bool EvalNode(FORM_SEL* s, const RULE_PROGRAM* prog, const std::vector<ColNode>& nodes, int at,
-              int forms, std::vector<uint64_t>* out) {
+              int forms, uint64_t* out, size_t words) {
     const ColNode& node = nodes[size_t(at)];
-    const size_t words = out->size();
-    if (!node.op) return EvalColumn(s, prog, node, forms, out->data());
-    if (!EvalNode(s, prog, nodes, node.a, forms, out)) return false;
+    if (!node.op) return EvalColumn(s, prog, node, forms, out);
+    if (!EvalNode(s, prog, nodes, node.a, forms, out, words)) return false;
     if (node.op == RULE_NOT) {
         for (size_t k = 0; k < words; ++k)
-            (*out)[k] = ~(*out)[k];
+            out[k] = ~out[k];
         return true;
     }
-    std::vector<uint64_t> other(words, 0);
-    if (!EvalNode(s, prog, nodes, node.b, forms, &other)) return false;
+    uint64_t* other = TakeWords(words);
+    if (!EvalNode(s, prog, nodes, node.b, forms, other, words)) return false;
     for (size_t k = 0; k < words; ++k)
-        (*out)[k] = node.op == RULE_AND ? (*out)[k] & other[k] : (*out)[k] | other[k];
+        out[k] = node.op == RULE_AND ? out[k] & other[k] : out[k] | other[k];
     return true;
 }
 
@@ -809,8 +878,9 @@ int FormSel_EvaluateByColumns(FORM_SEL* s, const RULE_PROGRAM* prog) {
     const int root = ParseCol(prog, &at, db, &nodes, 0);
     if (root < 0) return 0;
     const size_t words = size_t((int64_t(forms) + 63) / 64);
-    std::vector<uint64_t> bits(words, 0);
-    if (!EvalNode(s, prog, nodes, root, forms, &bits)) return 0;
+    ScratchFrame frame;
+    uint64_t* bits = TakeWords(words);
+    if (!EvalNode(s, prog, nodes, root, forms, bits, words)) return 0;
     // Forms that are not live never pass, nor bits past the last form.
     for (size_t k = 0; k < words; ++k) {
         if (!all) bits[k] &= live[k];
@@ -820,9 +890,9 @@ int FormSel_EvaluateByColumns(FORM_SEL* s, const RULE_PROGRAM* prog) {
     const size_t bytes = size_t((int64_t(forms) + 7) / 8);
     // Form n's bit is bit (n - 1) % 8 of byte (n - 1) / 8 on both sides.
     static_assert(std::endian::native == std::endian::little);
-    std::memcpy(s->bits, bits.data(), bytes);
-    for (uint64_t word : bits)
-        pass += int32_t(__builtin_popcountll(word));
+    std::memcpy(s->bits, bits, bytes);
+    for (size_t k = 0; k < words; ++k)
+        pass += int32_t(__builtin_popcountll(bits[k]));
     s->formsPass = pass;
     return 1;
 }
@@ -859,8 +929,8 @@ int FormSel_Evaluate(FORM_SEL* s, const RULE_PROGRAM* prog) {
         // A source that has not counted its forms (-1) evaluates none.
         s->formsPass = forms;
     } else if (forms > 0) {
+        // A new block reads zero; the columns write every byte of it.
         s->bits = AllocBlk<uint8_t>(u, (long(forms) + 7) / 8);
-        if (s->bits) std::memset(s->bits, 0, size_t((long(forms) + 7) / 8));
         if (!FormSel_EvaluateByColumns(s, prog)) {
             if (s->bits) std::memset(s->bits, 0, size_t((long(forms) + 7) / 8));
             s->formsPass = 0;

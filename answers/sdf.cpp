@@ -11,6 +11,7 @@
 #include "answers/ans_db.h"
 #include "answers/ans_write.h"
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
 #include "platform/base/files.h"
 #include "platform/base/mapping.h"
 #include "project/doclist.h"
@@ -43,7 +44,7 @@ constexpr uint16_t kSrcMerge = 0x650A;
 constexpr uint16_t kSrcInFile = 0x6516;
 constexpr uint16_t kSrcReadField = 0x6517;
 
-constexpr uint32_t kMagic = 0x12345678;
+constexpr uint32_t kMagic = kSdfRcdMark;
 constexpr int kOpenAttempts = 102;
 
 SURVEY_DATA_FILE* gSession; // the file that answers in mode 2
@@ -219,8 +220,10 @@ int ReadLayout(SURVEY_DATA_FILE* f, void* window, QST_STORE** qstOut, DOC_LIST**
     if (len != 432) return 3;
     if (f->revision < 2900 || f->revision > 5999) return 12;
     if (!sumOk) return 3;
-    f->firstForm = pbase::LoadI32(hdr + 24);
-    f->headerForms = pbase::LoadI32(hdr + 28);
+    SDF_HEADER head{};
+    Sdf_DecodeHeader(hdr, head);
+    f->firstForm = head.pos[6];
+    f->headerForms = head.formCount;
     RCD_FILE rf{};
     Proj_RcdFileInitRead(&rf, f->h, f->name.c_str());
     rf.nRev = f->revision;
@@ -238,8 +241,7 @@ int ReadLayout(SURVEY_DATA_FILE* f, void* window, QST_STORE** qstOut, DOC_LIST**
         return 0;
     }
     if (!qstOut || !docsOut) return Fail(u, kSrcReadLayout, MVERR_NULL_HOLDER);
-    const int32_t scalesAt = pbase::LoadI32(hdr + 8), qstAt = pbase::LoadI32(hdr + 12),
-                  ansAt = pbase::LoadI32(hdr + 20);
+    const int32_t scalesAt = head.pos[2], qstAt = head.pos[3], ansAt = head.pos[5];
     FILE_PROGRESS* fp = Proj_GetFileProgress();
     bool started = false;
     if (fp && window && !fp->IsStarted()) {
@@ -323,8 +325,10 @@ int Ans_SdfOpen(void* window, const char* name, int openType, SURVEY_DATA_FILE**
         int len = 0;
         rc = ReadHeaderRcd(u, f->h, f->header, &len, &sumOk);
         if (!rc && (len != 432 || !sumOk)) rc = 3;
-        f->firstForm = pbase::LoadI32(f->header + 24);
-        f->headerForms = pbase::LoadI32(f->header + 28);
+        SDF_HEADER head{};
+        Sdf_DecodeHeader(f->header, head);
+        f->firstForm = head.pos[6];
+        f->headerForms = head.formCount;
         f->revision = HeaderRevision(f->header);
     } else if (!rc) {
         rc = ReadLayout(f, window, qstOut, docsOut);
@@ -479,19 +483,20 @@ int Ans_SdfScanIndex(SURVEY_DATA_FILE* f, int target, int* damaged, int load) {
     int count = 0;
     const bool typed12 = f->openType == 1 || f->openType == 2;
     auto headAt = [&](int64_t at) {
-        return at + 6 <= size && pbase::LoadI16(b + at) == 20 &&
-               pbase::LoadU32(b + at + 2) == kMagic;
+        const SDF_RCD_HEAD h = Sdf_DecodeRcdHead(b + at, size_t(std::min<int64_t>(size - at, 22)));
+        return h.size == 20 && h.mark == kMagic;
     };
     bool ended = false;
     while (p >= 0 && p + kSdfRecordHead <= size) {
-        const int16_t len = pbase::LoadI16(b + p);
-        const int32_t form = pbase::LoadI32(b + p + 10);
+        const SDF_RCD_HEAD h = Sdf_DecodeRcdHead(b + p, kSdfRecordHead);
+        const int16_t len = h.size;
+        const int32_t form = h.form;
         if (len == 20 && form == -2) {
             ended = true;
             break;
         }
-        const bool magic = len == 20 && pbase::LoadU32(b + p + 2) == kMagic;
-        const int32_t l = pbase::LoadI32(b + p + 6);
+        const bool magic = len == 20 && h.mark == kMagic;
+        const int32_t l = h.length;
         const bool validForm = form >= 1 || form == -1;
         bool good = magic && validForm && l >= 30 && p + l <= size &&
                     Sum(b + p, l - 4) == pbase::LoadU32(b + p + l - 4);
@@ -504,7 +509,7 @@ int Ans_SdfScanIndex(SURVEY_DATA_FILE* f, int target, int* damaged, int load) {
             }
             if (load) {
                 uint8_t* s = Proj_PrefBits();
-                std::memcpy(s, b + p + 14, 6);
+                std::memcpy(s, h.prefs, 6);
                 pbase::StoreI16(s + 2, -1);
             }
             p += l;
@@ -736,4 +741,29 @@ int Ans_SdfWriteAnswers(TILE_RCDIO& io) {
     auto* rio = dynamic_cast<PROJ_RCDFILE_IO*>(&io);
     if (!rio || !rio->File()) return Fail(U(), kSrcOpen, MVERR_RANGE);
     return Ans_WriteDb(ProjectDb(), rio->File(), 1);
+}
+
+// ---- The form record's head ----
+
+template <class IO> void Fields(IO& io, SDF_RCD_HEAD& h) {
+    io.I16("size", h.size);
+    io.U32("mark", h.mark);
+    io.I32("length", h.length);
+    io.I32("form", h.form);
+    io.Bytes("prefs", h.prefs);
+    io.Zero("spare20", 2);
+}
+
+void Sdf_EncodeRcdHead(const SDF_RCD_HEAD& h, uint8_t out[kSdfRecordHead]) {
+    pbase::WriteFields(out, kSdfRecordHead, h);
+}
+
+SDF_RCD_HEAD Sdf_DecodeRcdHead(const uint8_t* in, size_t n) {
+    SDF_RCD_HEAD h{};
+    pbase::ReadFieldsPrefix(in, std::min<size_t>(n, kSdfRecordHead), h);
+    return h;
+}
+
+std::string Sdf_Layouts() {
+    return pbase::LayoutText<SDF_RCD_HEAD>("SDF_RCD_HEAD", kSdfRecordHead);
 }

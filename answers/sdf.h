@@ -48,6 +48,25 @@ constexpr int kSdfRecordHead = 22;
 constexpr int kSdfVoidedLength = 62;
 constexpr int kSdfHeaderBytes = 36;
 
+// The head of a form record (kSdfRecordHead bytes): its size word (20), the
+// mark, the record's length (head, fixed part, texts and sum), the form number
+// (-1 the preload form, -2 the end of the forms) and the six setting bytes of
+// the file's preferences.
+struct SDF_RCD_HEAD {
+    int16_t size;
+    uint32_t mark;
+    int32_t length;
+    int32_t form;
+    uint8_t prefs[6];
+};
+constexpr uint32_t kSdfRcdMark = 0x12345678;
+void Sdf_EncodeRcdHead(const SDF_RCD_HEAD& h, uint8_t out[kSdfRecordHead]);
+// The fields of the head that stand wholly in the n bytes at in (the others
+// zero).
+SDF_RCD_HEAD Sdf_DecodeRcdHead(const uint8_t* in, size_t n);
+// The head's layout, as the layout listing keeps it.
+std::string Sdf_Layouts();
+
 struct SDF_INDEX_ENTRY {
     int32_t form;
     int32_t pos;

@@ -185,8 +185,9 @@ int ReadRecord(SURVEY_DATA_FILE* f, int64_t r, int n) {
     uint8_t head[22];
     if (int rc = u->SetFilePos(f->h, r)) return rc;
     if (int rc = u->BlockRead(f->h, 22, head, nullptr)) return rc == 5 ? 3 : rc;
-    if (pbase::LoadI16(head) != 20 || pbase::LoadU32(head + 2) != kMagic) return 3;
-    const int32_t l = pbase::LoadI32(head + 6);
+    const SDF_RCD_HEAD h = Sdf_DecodeRcdHead(head, sizeof head);
+    if (h.size != 20 || h.mark != kMagic) return 3;
+    const int32_t l = h.length;
     const int64_t size =
         MORVELL_UTIL::FileObject(f->h) ? MORVELL_UTIL::FileObject(f->h)->Size() : 0;
     if (l < 30 || r + l > size) return 3;
@@ -367,16 +368,11 @@ int Ans_SdfWriteForm(SURVEY_DATA_FILE* f) {
     if (!pf) return Fail(u, kSrcWrite, MVERR_NULL_OBJECT);
     const int64_t r = pf->Size();
     if (r < 0 || r > INT32_MAX) return Fail(u, kSrcWrite, MVERR_LIMIT);
-    uint8_t head[22];
-    pbase::StoreI16(head, 20);
-    std::memcpy(head + 2, f->head, 20);
-    pbase::StoreU32(head + 2, kMagic);
-    std::memcpy(head + 14, Proj_PrefBits(), 6);
-    pbase::StoreU16(head + 20, 0);
-    int32_t n = pbase::LoadI32(f->head + 8);
-    if (f->openType == 5) n = f->exportCounter + 1;
+    SDF_RCD_HEAD h{20, kMagic, 0, pbase::LoadI32(f->head + 8), {}};
+    std::memcpy(h.prefs, Proj_PrefBits(), 6);
+    if (f->openType == 5) h.form = f->exportCounter + 1;
+    const int32_t n = h.form;
     if (n == 0 || n < -1) return Fail(u, kSrcWrite, MVERR_DATA); // no form loaded
-    pbase::StoreI32(head + 10, n);
     SetFlagWord(src, FlagWord(src) & ~kWorkingMark);
     const bool headerOnly = (FlagWord(src) & FORM_STATUS_MASK) != 0;
     const int limit = headerOnly ? HeaderEnd(f) : Fields(f);
@@ -389,8 +385,10 @@ int Ans_SdfWriteForm(SURVEY_DATA_FILE* f) {
             t += int64_t(src.texts[size_t(i)].size()) + 1;
     const int64_t l = fixed + t + 26;
     if (r + l > INT32_MAX) return Fail(u, kSrcWrite, MVERR_LIMIT);
-    pbase::StoreI32(head + 6, int32_t(l));
-    std::vector<uint8_t> rec(head, head + 22);
+    h.length = int32_t(l);
+    uint8_t head[kSdfRecordHead];
+    Sdf_EncodeRcdHead(h, head);
+    std::vector<uint8_t> rec(head, head + kSdfRecordHead);
     rec.reserve(size_t(l));
     int64_t textAt = r + 22 + fixed;
     for (int i = 0; i < limit; ++i) {

@@ -13,6 +13,7 @@
 #include "appstate/appglob.h"
 #include "editing/view_mouse.h"
 #include "platform/base/codec.h"
+#include "platform/paint/dib.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/system.h"
 #include "project/doc.h"
@@ -72,12 +73,12 @@ std::vector<uint8_t> PackDib(const pui::Image& img) {
     const int stride = (img.width * 3 + 3) & ~3;
     std::vector<uint8_t> dib(size_t(40 + stride * img.height), 0);
     uint8_t* h = dib.data();
-    pbase::StoreU32(h, 40);
-    pbase::StoreI32(h + 4, img.width);
-    pbase::StoreI32(h + 8, img.height);
-    pbase::StoreU16(h + 12, 1);
-    pbase::StoreU16(h + 14, 24);
-    pbase::StoreU32(h + 20, uint32_t(stride * img.height));
+    ppaint::DibHeader head;
+    head.width = img.width;
+    head.height = img.height;
+    head.bitCount = 24;
+    head.imageSize = uint32_t(stride * img.height);
+    ppaint::WriteDibHeader(h, head);
     for (int y = 0; y < img.height; ++y) {
         uint8_t* row = h + 40 + size_t(img.height - 1 - y) * size_t(stride);
         for (int x = 0; x < img.width; ++x) {

@@ -81,16 +81,6 @@ const char* const kKeyLines[] = {"By Form Creator", "By Form Creation Date",
 
 // ---- the block ----
 
-bool PRINT_DATA_SETUP::IsHidden(int q) const {
-    return q >= 0 && q < kHiddenSize * 8 && (hidden[q / 8] & (1u << (q % 8)));
-}
-
-void PRINT_DATA_SETUP::SetHidden(int q, bool on) {
-    if (q < 0 || q >= kHiddenSize * 8) return;
-    const uint8_t bit = uint8_t(1u << (q % 8));
-    hidden[q / 8] = on ? uint8_t(hidden[q / 8] | bit) : uint8_t(hidden[q / 8] & ~bit);
-}
-
 bool PrintData_Kept(PRINT_DATA_SETUP* out) {
     DOC_LIST* l = App_DocList();
     const auto* kept = l ? static_cast<const uint8_t*>(l->printWithData) : nullptr;
@@ -102,30 +92,6 @@ bool PrintData_Kept(PRINT_DATA_SETUP* out) {
 int PrintData_AnswerTextStyle() {
     PRINT_DATA_SETUP s;
     return PrintData_Kept(&s) ? s.textStyle : 0;
-}
-
-void PrintData_Decode(const uint8_t* b, PRINT_DATA_SETUP* out) {
-    std::memcpy(out->raw, b, PRINT_DATA_SETUP::kSize);
-    out->flags = pbase::LoadU32(b);
-    out->choice = pbase::LoadI16(b + 4);
-    out->formSel = pbase::LoadI16(b + 6);
-    out->first = pbase::LoadI32(b + 8);
-    out->last = pbase::LoadI32(b + 12);
-    out->textStyle = pbase::LoadI16(b + 16);
-    out->sortKey = pbase::LoadI16(b + 18);
-    std::memcpy(out->hidden, b + PRINT_DATA_SETUP::kHiddenOffset, PRINT_DATA_SETUP::kHiddenSize);
-}
-
-void PrintData_Encode(const PRINT_DATA_SETUP* in, uint8_t* b) {
-    std::memcpy(b, in->raw, PRINT_DATA_SETUP::kSize);
-    pbase::StoreU32(b, in->flags);
-    pbase::StoreI16(b + 4, in->choice);
-    pbase::StoreI16(b + 6, in->formSel);
-    pbase::StoreI32(b + 8, in->first);
-    pbase::StoreI32(b + 12, in->last);
-    pbase::StoreI16(b + 16, in->textStyle);
-    pbase::StoreI16(b + 18, in->sortKey);
-    std::memcpy(b + PRINT_DATA_SETUP::kHiddenOffset, in->hidden, PRINT_DATA_SETUP::kHiddenSize);
 }
 
 // ---- the dialog ----

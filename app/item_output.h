@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "report/itemref.h"
 
@@ -32,6 +33,8 @@ constexpr int16_t ITEM_SORT_FREQUENCY = -1;
 
 void ItemOutput_Encode(const ITEM_OUTPUT& o, uint8_t* out);
 void ItemOutput_Decode(const uint8_t* in, ITEM_OUTPUT& o);
+// The record's layout, as the layout listing keeps it.
+std::string ItemOutput_Layouts();
 
 inline int ItemOutput_Threshold(const ITEM_OUTPUT& o) {
     return o.options >> 1;

@@ -84,6 +84,16 @@ bool FindStep(PRINT_JOB* job, int from) {
     return false;
 }
 
+// Printed is asked for: a document not laid out yet (a report is laid out
+// when first shown, or its layout was cancelled) is laid out first; false
+// when it still is not.
+bool LaidOut(DOCUMENT* d) {
+    if (!Fmt_DocNeedsFormat(d)) return true;
+    Fmt_LayoutAsked(d);
+    Fmt_FormatDocs(App_DocList(), App_GetMainFrame(), 3, d->owner);
+    return !Fmt_DocNeedsFormat(d);
+}
+
 } // namespace
 
 // ---- paper and modes ----
@@ -169,15 +179,9 @@ bool PrintJob_Prepare(PRINT_JOB* job, CZQView* view, DOCUMENT* d) {
     if (!entry && (!d || !d->viewWnd || !view)) return false;
     PrintJob_Clear(job);
     job->doc = d;
-    // Printed is asked for: a document not laid out yet (a report is laid
-    // out when first shown, or its layout was cancelled) is laid out first.
-    if (!entry && Fmt_DocNeedsFormat(d)) {
-        Fmt_LayoutAsked(d);
-        Fmt_FormatDocs(App_DocList(), App_GetMainFrame(), 3, d->owner);
-        if (Fmt_DocNeedsFormat(d)) {
-            PrintJob_Cancel(job);
-            return false;
-        }
+    if (!entry && !LaidOut(d)) {
+        PrintJob_Cancel(job);
+        return false;
     }
     if (entry) {
         if (!PrintData_Run(d, &job->forms, &job->formCount, &job->totalPages, &job->continuous)) {
@@ -206,6 +210,22 @@ bool PrintJob_Prepare(PRINT_JOB* job, CZQView* view, DOCUMENT* d) {
     }
     job->copyPages = job->totalPages = CopyPages(d);
     SetPrinting(true);
+    return true;
+}
+
+bool PrintJob_CountPagesAgain(PRINT_JOB* job) {
+    if (!job || !job->doc) return false;
+    DOCUMENT* d = job->doc;
+    if (job->forms) {
+        job->copyPages = CopyPages(d);
+        return true;
+    }
+    if (!LaidOut(d)) return false;
+    job->copyPages = CopyPages(d);
+    if (!job->reportOn || !job->continuous)
+        job->totalPages = job->copyPages;
+    else
+        job->totalPages = RptOn_PrintStepPageTotal(d, job->firstStep, job->lastStep);
     return true;
 }
 

@@ -54,6 +54,11 @@ bool Doc_IsEditBlocked(const DOCUMENT* d);
 
 void PrintJob_Clear(PRINT_JOB* job);
 bool PrintJob_Prepare(PRINT_JOB* job, CZQView* view, DOCUMENT* d);
+// After the print dialog gave the document paper of another size, which
+// lays it out again: the pages of the copy and of the job counted anew (a
+// print with data keeps its job total). False when the document could not
+// be laid out.
+bool PrintJob_CountPagesAgain(PRINT_JOB* job);
 void PrintJob_Begin(PRINT_JOB* job, HDC dc);
 void PrintJob_PrepareDC(PRINT_JOB* job, PRINT_INFO* info);
 void PrintJob_PrintPage(PRINT_JOB* job);

@@ -900,9 +900,21 @@ void View_RunPrintJob(PRINT_JOB* job, pui::Wnd* owner) {
     info.maxPage = job->totalPages > 0 ? job->totalPages : 65535;
     pui::PrintChoice choice;
     CZQApp* app = ZQApp_Get();
+    const int16_t width = job->doc ? job->doc->paperWidth : 0;
+    const int16_t height = job->doc ? job->doc->paperHeight : 0;
     if (!app || !app->PreparePrinting(&info, &choice, job->doc)) {
         PrintJob_Cancel(job);
         return;
+    }
+    // Paper of another size laid the document out again: the pages are
+    // counted on it, and a print of every page runs to its new last page.
+    if (job->doc && (job->doc->paperWidth != width || job->doc->paperHeight != height)) {
+        if (!PrintJob_CountPagesAgain(job)) {
+            PrintJob_Cancel(job);
+            return;
+        }
+        info.maxPage = job->totalPages > 0 ? job->totalPages : 65535;
+        if (!choice.pageRange && !choice.selection) info.toPage = info.maxPage;
     }
     std::string error;
     std::unique_ptr<pui::PrintTarget> target = pui::PrintTarget::Open(choice, &error);

@@ -4,6 +4,7 @@
 #include "appstate/appglob.h"
 #include "appstate/objkind.h"
 #include "platform/base/codec.h"
+#include "platform/paint/dib.h"
 #include "project/docaccess.h"
 #include "project/doclist.h"
 #include "project/docops.h"
@@ -74,9 +75,11 @@ private:
 pui::Image ImageOf(const std::vector<uint8_t>& dib) {
     pui::Image img;
     if (dib.size() < 40) return img;
-    const int32_t w = pbase::LoadI32(dib.data() + 4);
-    const int32_t h = pbase::LoadI32(dib.data() + 8);
-    const int bits = pbase::LoadU16(dib.data() + 14);
+    ppaint::DibHeader head;
+    ppaint::ReadDibHeader(dib.data(), &head);
+    const int32_t w = head.width;
+    const int32_t h = head.height;
+    const int bits = head.bitCount;
     const size_t row = ((size_t(w > 0 ? w : 0) * 24 + 31) / 32) * 4;
     const int height = h < 0 ? -h : h;
     if (bits != 24 || w <= 0 || height == 0 || 40 + row * size_t(height) > dib.size()) return img;

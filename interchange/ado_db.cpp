@@ -201,48 +201,26 @@ void ReleaseTable(ADO_DB* db) {
 
 // ---- batched inserts
 
-// Records inserted in a batch that have the same fields go to the server
-// together, as one statement of many rows.
+// Records inserted in a batch that have the same fields go to the database
+// together, by the connection's bulk copy.
 struct ADO_ROWS {
     std::string table;           // quoted
     std::string rawTable;        // as the caller names it
     std::vector<int16_t> fields; // of every row
     std::vector<int> types;
-    std::vector<std::string> values;
-    std::vector<char> nulls;
-    bool copy = false;            // the rows go by COPY (PostgreSQL)
-    std::vector<long> forms;      // COPY: the form of each row sent
-    std::vector<const char*> row; // COPY: the values of one row
-    // COPY: the values of the record being made (in place of the
-    // statement's packed list), insertCount of them.
+    bool copy = false;            // the connection has a bulk copy
+    std::vector<long> forms;      // the form of each row sent
+    std::vector<const char*> row; // the values of one row
+    // The values of the record being made (in place of the statement's
+    // packed list), insertCount of them.
     std::vector<std::string> pending;
-    int rows = 0;
     long firstForm = 0, lastForm = 0;
 };
 
 namespace {
 
-// Rows a statement takes: PostgreSQL at most 65,535 values a statement,
-// SQLite at most 999 in its older releases; ODBC drivers need not take more
-// than one row.
-int RowsPerStatement(const ADO_DB* db, size_t fields) {
-    if (!db->conn || fields == 0) return 1;
-    const size_t most = db->conn->GetKind() == pdb::Kind::Postgres ? 30000
-                        : db->conn->GetKind() == pdb::Kind::Sqlite ? 999
-                                                                   : 0;
-    return int(std::clamp<size_t>(most / fields, 1, 500));
-}
-
-int RunStatement(ADO_DB* db, const std::string& sql,
-                 const std::vector<pdb::Connection::Param>& params, const char* context);
 bool QuoteName(ADO_DB* db, const char* name, std::string& out, const char* context);
 int FieldType(ADO_DB* db, int field);
-
-void ClearRows(ADO_ROWS* b) {
-    b->rows = 0;
-    b->values.clear();
-    b->nulls.clear();
-}
 
 // The context of a failure of rows: one form, or the range of their forms.
 std::string RowsContext(bool one, long first, long last) {
@@ -277,18 +255,23 @@ void TakeFields(ADO_DB* db, ADO_ROWS* b, long form) {
 
 // Ends the COPY under way: its rows go in all or none; a refused row is
 // named by its form.
-int EndCopy(ADO_DB* db) {
+// The failure of the rows sent: the form of the row refused where the
+// database names it, else the range of the rows' forms.
+int RefusedRows(ADO_DB* db, int64_t refused) {
     ADO_ROWS* b = db->batch;
-    int64_t refused = -1;
-    int result = 0;
-    if (!db->conn->CopyEnd(&refused)) {
-        const bool named = refused >= 0 && refused < int64_t(b->forms.size());
-        result = LayerFailure(
-            db, RowsContext(named, named ? b->forms[size_t(refused)] : b->firstForm, b->lastForm)
-                    .c_str());
-    }
+    const bool named = refused >= 0 && refused < int64_t(b->forms.size());
+    const int result = LayerFailure(
+        db,
+        RowsContext(named, named ? b->forms[size_t(refused)] : b->firstForm, b->lastForm).c_str());
     b->forms.clear();
     return result;
+}
+
+int EndCopy(ADO_DB* db) {
+    int64_t refused = -1;
+    if (!db->conn->CopyEnd(&refused)) return RefusedRows(db, refused);
+    db->batch->forms.clear();
+    return 0;
 }
 
 // One record into the COPY of its table and fields: the server takes the
@@ -319,40 +302,14 @@ int CopyRecord(ADO_DB* db, const char* table, long form) {
         b->row[i] = b->pending[i].c_str();
     b->forms.push_back(form);
     b->lastForm = form;
-    if (!db->conn->CopyRow(b->row.data())) {
-        b->forms.clear();
-        return LayerFailure(db, RowsContext(false, b->firstForm, b->lastForm).c_str());
-    }
+    int64_t refused = -1;
+    if (!db->conn->CopyRow(b->row.data(), &refused)) return RefusedRows(db, refused);
     return 0;
 }
 
-// Sends the rows kept: ends the COPY under way, or runs one INSERT of all
-// of them.
+// Sends the rows kept: ends the COPY under way.
 int FlushRows(ADO_DB* db) {
-    ADO_ROWS* b = db->batch;
-    if (b && db->conn->Copying()) return EndCopy(db);
-    if (!b || b->rows == 0) return 0;
-    const std::string context = RowsContext(b->rows == 1, b->firstForm, b->lastForm);
-    std::string sql = "INSERT INTO " + b->table + " (", row = "(", qc;
-    for (size_t i = 0; i < b->fields.size(); ++i) {
-        if (!db->conn->Quote(FieldName(db, b->fields[i]), qc)) qc = FieldName(db, b->fields[i]);
-        sql += (i ? ", " : "") + qc;
-        row += i ? ", ?" : "?";
-    }
-    row += ")";
-    sql += ") VALUES ";
-    std::vector<pdb::Connection::Param> params;
-    params.reserve(b->values.size());
-    for (int r = 0; r < b->rows; ++r) {
-        sql += (r ? ", " : "") + row;
-        for (size_t i = 0; i < b->fields.size(); ++i) {
-            const size_t k = size_t(r) * b->fields.size() + i;
-            params.push_back({b->nulls[k] ? nullptr : b->values[k].c_str(), b->types[i]});
-        }
-    }
-    const int result = RunStatement(db, sql, params, context.c_str());
-    ClearRows(b);
-    return result;
+    return db->batch && db->conn->Copying() ? EndCopy(db) : 0;
 }
 
 bool CopyingBatch(const ADO_DB* db) {
@@ -1089,33 +1046,6 @@ int Ado_InsertRecord(ADO_DB* db, const char* table, long form) {
     int result = 0;
     if (db->insertCount > 0 && db->batch && db->batch->copy) {
         result = CopyRecord(db, table, form);
-    } else if (db->insertCount > 0 && db->batch) {
-        // In a batch the record waits for the next ones of the same fields.
-        ADO_ROWS* b = db->batch;
-        // The table named as the last one is not quoted again.
-        std::string qt;
-        const bool sameTable = SameTable(b, table);
-        if (sameTable) {
-            qt = b->table;
-        } else if (!QuoteName(db, table, qt, "adding new records")) {
-            result = ADO_FAILED;
-        }
-        if (result == 0 && b->rows > 0 && (!sameTable || !SameFields(db, b)))
-            result = FlushRows(db);
-        if (result == 0) {
-            if (b->rows == 0) {
-                b->table = qt;
-                b->rawTable = table;
-                TakeFields(db, b, form);
-            }
-            for (int i = 0; i < db->insertCount; ++i) {
-                const char* v = PACKEDSTR::GetStr(db->insertValues, i);
-                b->values.emplace_back(v ? v : "");
-                b->nulls.push_back(v ? 0 : 1);
-            }
-            b->lastForm = form;
-            if (++b->rows >= RowsPerStatement(db, b->fields.size())) result = FlushRows(db);
-        }
     } else if (db->insertCount > 0) {
         char context[80];
         std::snprintf(context, sizeof context, "adding new record exporting form %ld", form);

@@ -7,6 +7,7 @@
 
 #include "interchange/exp_job.h"
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
 #include "project/projchange.h"
 #include "project/project.h"
 #include "project/sites.h"
@@ -298,36 +299,54 @@ bool ExpMap_SetPassword(EXP_MAP* m, const char* clear) {
     return ok;
 }
 
+// The stored layout, one description for the reader, the writer and the
+// layout listing: the name and the blocks come back null; the file holds the
+// reserved word's low bits and the key rules' high bits as the writer had
+// them, and a reader clears them.
+template <class IO> void Fields(IO& io, EXP_MAP& m) {
+    io.Zero("mu", 4);
+    ZQ_PTR(io, "name", m.name);
+    io.U32("flags", m.flags);
+    io.UnkeptBits("reserved", m.reserved, kReservedCleared);
+    io.I16("formSel", m.formSel);
+    io.I16("ansLimit", m.ansLimit);
+    io.Bytes("spare", m.spare);
+    io.I16("nameSet", m.nameSet);
+    io.I16("document", m.document);
+    io.I16("fldCount", m.fldCount);
+    ZQ_PTR(io, "flds", m.flds);
+    ZQ_PTR(io, "dbSettings", m.dbSettings);
+    io.I16("serverType", m.serverType);
+    io.I16("keyQst", m.keyQst);
+    io.UnkeptBits("keyRules", m.keyRules, ~kKeyRulesKept);
+}
+
 void ExpMap_EncodeRecord(const EXP_MAP* m, uint8_t out[kExpMapRecordSize]) {
-    std::memset(out, 0, kExpMapRecordSize);
-    pbase::StoreU32(out + 8, m->flags);
-    pbase::StoreU32(out + 12, m->reserved);
-    pbase::StoreI16(out + 16, m->formSel);
-    pbase::StoreI16(out + 18, m->ansLimit);
-    std::memcpy(out + 20, m->spare, 2);
-    pbase::StoreI16(out + 22, m->nameSet);
-    pbase::StoreI16(out + 24, m->document);
-    pbase::StoreI16(out + 26, m->fldCount);
-    pbase::StoreI16(out + 36, m->serverType);
-    pbase::StoreI16(out + 38, m->keyQst);
-    pbase::StoreU32(out + 40, m->keyRules);
+    pbase::WriteFields(out, kExpMapRecordSize, *m);
 }
 
 void ExpMap_DecodeRecord(const uint8_t in[kExpMapRecordSize], EXP_MAP* m) {
-    m->name = nullptr;
-    m->flds = nullptr;
-    m->dbSettings = nullptr;
-    m->flags = pbase::LoadU32(in + 8);
-    m->reserved = pbase::LoadU32(in + 12) & ~kReservedCleared;
-    m->formSel = pbase::LoadI16(in + 16);
-    m->ansLimit = pbase::LoadI16(in + 18);
-    std::memcpy(m->spare, in + 20, 2);
-    m->nameSet = pbase::LoadI16(in + 22);
-    m->document = pbase::LoadI16(in + 24);
-    m->fldCount = pbase::LoadI16(in + 26);
-    m->serverType = pbase::LoadI16(in + 36);
-    m->keyQst = pbase::LoadI16(in + 38);
-    m->keyRules = pbase::LoadU32(in + 40) & kKeyRulesKept;
+    pbase::ReadFields(in, kExpMapRecordSize, *m);
+}
+
+template <class IO> void Fields(IO& io, MAP_LIST_HEAD& h) {
+    io.Zero("mu", 4);
+    io.I16("count", h.count);
+    io.Zero("spare6", 2);
+    io.Zero("slots", 4);
+}
+
+void MapList_EncodeHead(const MAP_LIST_HEAD& h, uint8_t* out) {
+    pbase::WriteFields(out, kExpMapListHeaderSize, h);
+}
+
+void MapList_DecodeHead(const uint8_t* in, MAP_LIST_HEAD& h) {
+    pbase::ReadFields(in, kExpMapListHeaderSize, h);
+}
+
+std::string ExpMap_Layouts() {
+    return pbase::LayoutText<EXP_MAP>("EXP_MAP", kExpMapRecordSize) +
+           pbase::LayoutText<MAP_LIST_HEAD>("MAP_LIST_HEAD", kExpMapListHeaderSize);
 }
 
 // ---- the list ----
@@ -397,8 +416,8 @@ int ExpMaps_Write(const EXP_MAP_LIST* list, TILE_RCDIO& io) {
     if (Refuse(u, kSrcWrite)) return TopErr(u);
     if (!list) return Fail(u, kSrcWrite, 0xD003);
     uint32_t cs = 0;
-    uint8_t head[kExpMapListHeaderSize] = {};
-    pbase::StoreI16(head + 4, list->count);
+    uint8_t head[kExpMapListHeaderSize];
+    MapList_EncodeHead({list->count}, head);
     int rc = io.WriteSized(head, kExpMapListHeaderSize, &cs);
     if (!rc) BumpProgress();
     for (int i = 0; !rc && i < list->count; ++i) {
@@ -424,7 +443,9 @@ int ExpMaps_Read(TILE_RCDIO& io, EXP_MAP_LIST** holder) {
     uint8_t head[kExpMapListHeaderSize] = {};
     int len = 0;
     if (int rc = io.ReadSized(head, &len, kExpMapListHeaderSize, &cs)) return rc;
-    const int count = pbase::LoadI16(head + 4);
+    MAP_LIST_HEAD h{};
+    MapList_DecodeHead(head, h);
+    const int count = h.count;
     if (len != kExpMapListHeaderSize || count < 0) return 3;
     EXP_MAP_LIST* l = nullptr;
     ExpMaps_New(&l);

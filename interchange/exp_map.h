@@ -124,6 +124,14 @@ constexpr int kExpMapSlotsMax = 127;
 constexpr int kExpMapRecordSize = 44;
 constexpr int kExpMapShortRecordSize = 36;
 constexpr int kExpMapListHeaderSize = 12;
+
+// The head of a stored list of maps, export and import maps alike: a
+// pointer place, the count, two spare bytes, a pointer place.
+struct MAP_LIST_HEAD {
+    int16_t count;
+};
+void MapList_EncodeHead(const MAP_LIST_HEAD& h, uint8_t* out); // 12 bytes
+void MapList_DecodeHead(const uint8_t* in, MAP_LIST_HEAD& h);
 constexpr int kExpDbSettingCount = 9;
 constexpr int kExpDbPassword = 3; // 0-based place of the password among the settings
 constexpr uint32_t kExpMapChangeKind = 0x2000000;
@@ -154,6 +162,8 @@ bool ExpMap_SetPassword(EXP_MAP* m, const char* clear);
 // 44 bytes of the slot record, and back (len bytes read, zero-filled past).
 void ExpMap_EncodeRecord(const EXP_MAP* m, uint8_t out[kExpMapRecordSize]);
 void ExpMap_DecodeRecord(const uint8_t in[kExpMapRecordSize], EXP_MAP* m);
+// The record's layout, as the layout listing keeps it.
+std::string ExpMap_Layouts();
 
 // ---- the list ----
 void ExpMaps_New(EXP_MAP_LIST** holder);

@@ -9,6 +9,7 @@
 
 #include "interchange/imp_run.h"
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
 #include "project/projchange.h"
 #include "project/project.h"
 #include "project/sites.h"
@@ -367,30 +368,36 @@ bool ImpMap_GetPassword(const IMPORT_MAP* m, std::string* clear) {
     return false;
 }
 
+// The stored layout, one description for the reader, the writer and the
+// layout listing. The pointer places are zero; the reader's caller detaches
+// the record from the blocks.
+template <class IO> void Fields(IO& io, IMPORT_MAP& m) {
+    io.Zero("mu", 4);
+    io.Zero("name", 4);
+    io.U32("flags", m.flags);
+    io.I16("fromQstnr", m.fromQstnr);
+    io.I16("intoQstnr", m.intoQstnr);
+    io.I16("nameStyle", m.nameStyle);
+    io.I16("fieldCount", m.fieldCount);
+    io.Zero("fields", 4);
+    io.U32("unused", m.unused);
+    io.Zero("params", 4);
+    io.I16("keyQst", m.keyQst);
+    io.I16("keyField", m.keyField);
+    io.U32("keyOpts", m.keyOpts);
+}
+
 void ImpMap_EncodeRecord(const IMPORT_MAP* m, uint8_t out[kImpMapRecordSize]) {
-    std::memset(out, 0, kImpMapRecordSize);
-    pbase::StoreU32(out + 8, m->flags);
-    pbase::StoreI16(out + 12, m->fromQstnr);
-    pbase::StoreI16(out + 14, m->intoQstnr);
-    pbase::StoreI16(out + 16, m->nameStyle);
-    pbase::StoreI16(out + 18, m->fieldCount);
-    pbase::StoreU32(out + 24, m->unused);
-    pbase::StoreI16(out + 32, m->keyQst);
-    pbase::StoreI16(out + 34, m->keyField);
-    pbase::StoreU32(out + 36, m->keyOpts);
+    pbase::WriteFields(out, kImpMapRecordSize, *m);
 }
 
 void ImpMap_DecodeRecord(const uint8_t in[kImpMapRecordSize], IMPORT_MAP* m) {
-    m->flags = pbase::LoadU32(in + 8);
-    m->fromQstnr = pbase::LoadI16(in + 12);
-    m->intoQstnr = pbase::LoadI16(in + 14);
-    m->nameStyle = pbase::LoadI16(in + 16);
-    m->fieldCount = pbase::LoadI16(in + 18);
-    m->unused = pbase::LoadU32(in + 24);
-    m->keyQst = pbase::LoadI16(in + 32);
-    m->keyField = pbase::LoadI16(in + 34);
-    m->keyOpts = pbase::LoadU32(in + 36);
+    pbase::ReadFields(in, kImpMapRecordSize, *m);
     ImpMap_Detach(m);
+}
+
+std::string ImpMap_Layouts() {
+    return pbase::LayoutText<IMPORT_MAP>("IMPORT_MAP", kImpMapRecordSize);
 }
 
 void Imp_SetSlotBit(uint8_t* bits, int n, int on) {
@@ -471,8 +478,9 @@ int ImpMaps_Write(const IMPORT_MAP_LIST* list, TILE_RCDIO& io) {
     if (Refuse(u, kSrcWrite)) return TopErr(u);
     if (!list) return Fail(u, kSrcWrite, 0xD003);
     uint32_t cs = 0;
-    uint8_t head[kImpMapListHeaderSize] = {};
-    pbase::StoreI16(head + 4, list->count);
+    static_assert(kImpMapListHeaderSize == kExpMapListHeaderSize);
+    uint8_t head[kImpMapListHeaderSize];
+    MapList_EncodeHead({list->count}, head);
     int rc = io.WriteSized(head, kImpMapListHeaderSize, &cs);
     if (!rc) BumpProgress();
     for (int i = 0; !rc && i < list->count; ++i) {
@@ -500,7 +508,9 @@ int ImpMaps_Read(TILE_RCDIO& io, IMPORT_MAP_LIST** holder) {
     uint8_t head[kImpMapListHeaderSize] = {};
     int len = 0;
     if (int rc = io.ReadSized(head, &len, kImpMapListHeaderSize, &cs)) return rc;
-    const int count = pbase::LoadI16(head + 4);
+    MAP_LIST_HEAD h{};
+    MapList_DecodeHead(head, h);
+    const int count = h.count;
     if (len != kImpMapListHeaderSize || count < 0 || count > 127) return 3;
     IMPORT_MAP_LIST* l = nullptr;
     ImpMaps_New(&l);

@@ -28,6 +28,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "interchange/exp_map.h"
 
@@ -151,6 +152,8 @@ bool ImpMap_GetPassword(const IMPORT_MAP* m, std::string* clear);
 // 40 bytes and back.
 void ImpMap_EncodeRecord(const IMPORT_MAP* m, uint8_t out[kImpMapRecordSize]);
 void ImpMap_DecodeRecord(const uint8_t in[kImpMapRecordSize], IMPORT_MAP* m);
+// The record's layout, as the layout listing keeps it.
+std::string ImpMap_Layouts();
 
 // Sets or clears bit n of a bitmap.
 void Imp_SetSlotBit(uint8_t* bits, int n, int on);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
 #include "platform/ui/seam.h"
 #include "project/docaccess.h"
 #include "project/doclist.h"
@@ -186,96 +187,89 @@ int Doc_SetPrinterSetup(DOCUMENT* d, const uint8_t* devmode, int size) {
 
 // ---- Codecs ----
 
+// The stored layouts, one description each for the reader, the writer and
+// the layout listing. The pointer places are zero and a reader leaves the
+// record's own (its record starts cleared). The header holds the font
+// preferences' counts as the writer had them; the preferences are read from
+// their own record.
+template <class IO> void Fields(IO& io, DOCUMENT& d) {
+    io.Zero("util", 4);
+    io.U32("flags", d.flags);
+    io.Zero("name", 4);
+    io.Zero("pageGraphics", 4);
+    io.Zero("body", 4);
+    io.I16("owner", d.owner);
+    io.I16("language", d.language);
+    io.Array("margin", d.margin);
+    io.I16("footerDist", d.footerDist);
+    io.I16("headerDist", d.headerDist);
+    io.I16("firstPage", d.firstPage);
+    io.I16("sectionCount", d.sectionCount);
+    io.Zero("sections", 4);
+    io.Zero("autoNum", 4);
+    io.Unkept("faces.bestCount[0]", d.faces.bestCount[0]);
+    io.Unkept("faces.bestCount[1]", d.faces.bestCount[1]);
+    io.Zero("faces.bestList", 8);
+    io.Unkept("faces.targetCount", d.faces.targetCount);
+    io.Zero("faces.spare14", 2);
+    io.Zero("faces.targetList", 4);
+    io.Zero("faces.targetFlags", 4);
+    io.Unkept("faces.renderCount", d.faces.renderCount);
+    io.Zero("faces.spare26", 2);
+    io.Zero("faces.renderAs", 4);
+    io.U32("shade", d.shade);
+    io.U32("altShade", d.altShade);
+    io.Zero("qstnr", 4);
+    io.Zero("rpt", 4);
+    io.Zero("placement", 4);
+    io.Array("hGuides", d.hGuides);
+    io.Array("vGuides", d.vGuides);
+    io.I32("snapGrid", d.snapGrid);
+    io.I32("viewMode", d.viewMode);
+    io.I16("zoom", d.zoom);
+    io.I16("prevZoom", d.prevZoom);
+    io.Array("anchor", d.anchor);
+    io.U32("reserved204", d.reserved204);
+    io.I16("paperHeight", d.paperHeight);
+    io.I16("paperWidth", d.paperWidth);
+    io.Zero("pageSetup", 4);
+    io.I16("bgPicture", d.bgPicture);
+    io.U16("reserved218", d.reserved218);
+    io.U32("ownBackground", d.ownBackground);
+    io.U16("mark", d.mark);
+}
+
+template <class IO> void Fields(IO& io, COL_SECTION& s) {
+    io.Zero("holder", 4);
+    io.U16("flags", s.flags);
+    io.I16("left", s.left);
+    io.I16("right", s.right);
+    io.Array("gap", s.gap);
+    io.Array("width", s.width);
+    io.U16("reserved", s.reserved);
+}
+
 void Doc_EncodeHeader(const DOCUMENT& d, uint8_t* o) {
-    std::memset(o, 0, DOC_HEADER_SIZE);
-    StoreU32(o + 4, d.flags);
-    StoreI16(o + 20, d.owner);
-    StoreI16(o + 22, d.language);
-    for (int i = 0; i < 4; i++)
-        StoreI16(o + 24 + 2 * i, d.margin[i]);
-    StoreI16(o + 32, d.footerDist);
-    StoreI16(o + 34, d.headerDist);
-    StoreI16(o + 36, d.firstPage);
-    StoreI16(o + 38, d.sectionCount);
-    StoreI16(o + 48, d.faces.bestCount[0]);
-    StoreI16(o + 50, d.faces.bestCount[1]);
-    StoreI16(o + 60, d.faces.targetCount);
-    StoreI16(o + 72, d.faces.renderCount);
-    StoreU32(o + 80, d.shade);
-    StoreU32(o + 84, d.altShade);
-    for (int i = 0; i < 20; i++) {
-        StoreI16(o + 100 + 2 * i, d.hGuides[i]);
-        StoreI16(o + 140 + 2 * i, d.vGuides[i]);
-    }
-    StoreI32(o + 180, d.snapGrid);
-    StoreI32(o + 184, d.viewMode);
-    StoreI16(o + 188, d.zoom);
-    StoreI16(o + 190, d.prevZoom);
-    for (int i = 0; i < 3; i++)
-        StoreI32(o + 192 + 4 * i, d.anchor[i]);
-    StoreU32(o + 204, d.reserved204);
-    StoreI16(o + 208, d.paperHeight);
-    StoreI16(o + 210, d.paperWidth);
-    StoreI16(o + 216, d.bgPicture);
-    StoreU16(o + 218, d.reserved218);
-    StoreU32(o + 220, d.ownBackground);
-    StoreU16(o + 224, d.mark);
+    pbase::WriteFields(o, DOC_HEADER_SIZE, d);
 }
 
 void Doc_DecodeHeader(const uint8_t* in, DOCUMENT& d) {
     std::memset(&d, 0, sizeof d);
-    d.flags = LoadU32(in + 4);
-    d.owner = LoadI16(in + 20);
-    d.language = LoadI16(in + 22);
-    for (int i = 0; i < 4; i++)
-        d.margin[i] = LoadI16(in + 24 + 2 * i);
-    d.footerDist = LoadI16(in + 32);
-    d.headerDist = LoadI16(in + 34);
-    d.firstPage = LoadI16(in + 36);
-    d.sectionCount = LoadI16(in + 38);
-    d.shade = LoadU32(in + 80);
-    d.altShade = LoadU32(in + 84);
-    for (int i = 0; i < 20; i++) {
-        d.hGuides[i] = LoadI16(in + 100 + 2 * i);
-        d.vGuides[i] = LoadI16(in + 140 + 2 * i);
-    }
-    d.snapGrid = LoadI32(in + 180);
-    d.viewMode = LoadI32(in + 184);
-    d.zoom = LoadI16(in + 188);
-    d.prevZoom = LoadI16(in + 190);
-    for (int i = 0; i < 3; i++)
-        d.anchor[i] = LoadI32(in + 192 + 4 * i);
-    d.reserved204 = LoadU32(in + 204);
-    d.paperHeight = LoadI16(in + 208);
-    d.paperWidth = LoadI16(in + 210);
-    d.bgPicture = LoadI16(in + 216);
-    d.reserved218 = LoadU16(in + 218);
-    d.ownBackground = LoadU32(in + 220);
-    d.mark = LoadU16(in + 224);
+    pbase::ReadFields(in, DOC_HEADER_SIZE, d);
 }
 
 void Doc_EncodeSection(const COL_SECTION& s, uint8_t* o) {
-    std::memset(o, 0, COL_SECTION_SIZE);
-    StoreU16(o + 4, s.flags);
-    StoreI16(o + 6, s.left);
-    StoreI16(o + 8, s.right);
-    for (int i = 0; i < 3; i++) {
-        StoreI16(o + 10 + 2 * i, s.gap[i]);
-        StoreI16(o + 16 + 2 * i, s.width[i]);
-    }
-    StoreU16(o + 22, s.reserved);
+    pbase::WriteFields(o, COL_SECTION_SIZE, s);
 }
 
 void Doc_DecodeSection(const uint8_t* in, COL_SECTION& s) {
     std::memset(&s, 0, sizeof s);
-    s.flags = LoadU16(in + 4);
-    s.left = LoadI16(in + 6);
-    s.right = LoadI16(in + 8);
-    for (int i = 0; i < 3; i++) {
-        s.gap[i] = LoadI16(in + 10 + 2 * i);
-        s.width[i] = LoadI16(in + 16 + 2 * i);
-    }
-    s.reserved = LoadU16(in + 22);
+    pbase::ReadFields(in, COL_SECTION_SIZE, s);
+}
+
+std::string Doc_Layouts() {
+    return pbase::LayoutText<DOCUMENT>("DOCUMENT (header)", DOC_HEADER_SIZE) +
+           pbase::LayoutText<COL_SECTION>("COL_SECTION", COL_SECTION_SIZE);
 }
 
 // ---- Tile lists ----
@@ -503,11 +497,8 @@ int Doc_Copy(const DOCUMENT* src, DOCUMENT* dst, int withTiles, int ownFigures, 
 // ---- Face preferences in a record file ----
 
 int Doc_WriteFacePrefs(const MV_FACE_PREFS* f, TILE_RCDIO& io, uint32_t* cs) {
-    uint8_t rec[32] = {};
-    StoreI16(rec, f->bestCount[0]);
-    StoreI16(rec + 2, f->bestCount[1]);
-    StoreI16(rec + 12, f->targetCount);
-    StoreI16(rec + 24, f->renderCount);
+    uint8_t rec[MV_FACE_PREFS_SIZE];
+    FacePrefs_Encode(*f, rec);
     int rc = io.WriteSized(rec, int(sizeof rec), cs);
     if (!rc) rc = io.WriteBlock(f->bestList[0], cs);
     if (!rc) rc = io.WriteBlock(f->bestList[1], cs);
@@ -518,15 +509,13 @@ int Doc_WriteFacePrefs(const MV_FACE_PREFS* f, TILE_RCDIO& io, uint32_t* cs) {
 
 int Doc_ReadFacePrefs(MV_FACE_PREFS* f, TILE_RCDIO& io, uint32_t* cs) {
     MORVELL_UTIL* u = U();
-    uint8_t rec[32] = {};
+    uint8_t rec[MV_FACE_PREFS_SIZE] = {};
     int len = 0;
     int rc = io.ReadSized(rec, &len, int(sizeof rec), cs);
     if (rc) return rc;
     if (len != int(sizeof rec)) return 3;
     f->NullPtrs();
-    f->bestCount[0] = LoadI16(rec);
-    f->bestCount[1] = LoadI16(rec + 2);
-    f->targetCount = LoadI16(rec + 12);
+    FacePrefs_Decode(rec, *f);
     f->renderCount = 0;
     rc = DOCSET_VIA(f->bestList[0], ReadInto(io, &via_, cs));
     if (!rc) rc = DOCSET_VIA(f->bestList[1], ReadInto(io, &via_, cs));
@@ -560,12 +549,14 @@ int Doc_Write(DOCUMENT* d, TILE_RCDIO& io, int surveyDataFile, int headerOnly, u
         d->flags |= DOC_HEADER_ONLY;
     else
         d->flags &= ~DOC_HEADER_ONLY;
-    uint8_t hdr[DOC_HEADER_SIZE];
-    Doc_EncodeHeader(*d, hdr);
     // The zoom before the last one is kept for the view's anchor: without
     // an anchor the view sets it to 0 when it next zooms (an open's first
     // zoom among them), and the file holds that.
-    if (d->anchor[0] < -2) StoreI16(hdr + 190, 0);
+    const int16_t prevZoom = d->prevZoom;
+    if (d->anchor[0] < -2) d->prevZoom = 0;
+    uint8_t hdr[DOC_HEADER_SIZE];
+    Doc_EncodeHeader(*d, hdr);
+    d->prevZoom = prevZoom;
     int rc = io.WriteSized(hdr, int(sizeof hdr), cs);
     if (rc || (d->flags & DOC_HEADER_ONLY)) return rc;
 

@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "project/docsettings.h"
 #include "tiles/tile_list.h"
@@ -190,6 +191,8 @@ void Doc_EncodeHeader(const DOCUMENT& d, uint8_t* out);
 void Doc_DecodeHeader(const uint8_t* in, DOCUMENT& d);
 void Doc_EncodeSection(const COL_SECTION& s, uint8_t* out);
 void Doc_DecodeSection(const uint8_t* in, COL_SECTION& s);
+// The records' layouts, as the layout listing keeps them.
+std::string Doc_Layouts();
 
 // What a 2.0 project hands the reader of its documents: the report tiles
 // made from its figures (one per figure; an entry that places one takes it

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
 #include "project/projutil.h"
 #include "tiles/skip.h"
 #include "tiles/tile_access.h"
@@ -54,11 +55,25 @@ bool InList(const uint8_t* list, int question) {
     return false;
 }
 
+struct LAUNCH_RCD {
+    uint32_t word;
+    char text[WEB_LAUNCH_ENTRY_SIZE - 4];
+};
+template <class IO> void Fields(IO& io, LAUNCH_RCD& r) {
+    io.U32("word", r.word);
+    io.Bytes("text", r.text);
+}
+
+LAUNCH_RCD LaunchRcd(const uint8_t* e) {
+    LAUNCH_RCD r{};
+    if (e) pbase::ReadFields(e, WEB_LAUNCH_ENTRY_SIZE, r);
+    return r;
+}
 int LaunchQuestion(const uint8_t* e) {
-    return int((LoadU32(e) >> 3) & 0xFFF);
+    return int((LaunchRcd(e).word >> 3) & 0xFFF);
 }
 int LaunchKind(const uint8_t* e) {
-    return int((LoadU32(e) >> 15) & 7);
+    return int((LaunchRcd(e).word >> 15) & 7);
 }
 
 const char* PackedEntry(const PACKEDSTR* list, int pos) {
@@ -267,6 +282,27 @@ int Doc_SetLoginAccess(WEB_SETTINGS* w, int kind) {
     return 0;
 }
 
+WEB_LAUNCH WebSet_LaunchEntry(const uint8_t* e) {
+    const LAUNCH_RCD r = LaunchRcd(e);
+    WEB_LAUNCH l{};
+    l.question = int((r.word >> 3) & 0xFFF);
+    l.kind = int((r.word >> 15) & 7);
+    std::memcpy(l.text, r.text, sizeof r.text);
+    return l;
+}
+
+void WebSet_SetLaunchQuestion(uint8_t* e, int question) {
+    if (!e) return;
+    LAUNCH_RCD r = LaunchRcd(e);
+    r.word = (r.word & ~(0xFFFu << 3)) | (uint32_t(question & 0xFFF) << 3);
+    pbase::WriteFields(e, WEB_LAUNCH_ENTRY_SIZE, r);
+}
+
+std::string WebSet_LaunchLayouts() {
+    return pbase::LayoutText<LAUNCH_RCD>("WEB_LAUNCH (WEB_SETTINGS.launch entry)",
+                                         WEB_LAUNCH_ENTRY_SIZE);
+}
+
 uint8_t* WebSet_FindLaunchQst(const WEB_SETTINGS* w, int question) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcFindLaunch)) return nullptr;
@@ -325,9 +361,10 @@ int WebSet_SetLaunchQst(WEB_SETTINGS* w, int question, int kind, const char* tex
         }
         e = w->launch + index * E;
     }
-    std::memset(e, 0, size_t(E));
-    StoreU32(e, (uint32_t(question) << 3) | (uint32_t(kind) << 15));
-    if (kind == 3 && text) std::strcpy(reinterpret_cast<char*>(e + 4), text);
+    LAUNCH_RCD r{};
+    r.word = (uint32_t(question) << 3) | (uint32_t(kind) << 15);
+    if (kind == 3 && text) std::strcpy(r.text, text);
+    pbase::WriteFields(e, WEB_LAUNCH_ENTRY_SIZE, r);
     if (index + 1 > w->launchCount) w->launchCount = int16_t(index + 1);
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "project/doc.h"
 #include "project/doclist.h"
@@ -36,6 +37,21 @@ int Doc_LoginSessionQst(const WEB_SETTINGS* w);
 // qsts: the fixed password, respondent ID and respondent name questions.
 int Doc_GetLoginQsts(const WEB_SETTINGS* w, int qsts[3]);
 int Doc_SetLoginAccess(WEB_SETTINGS* w, int kind);
+// A launch-value entry of the web settings' launch list, as its one
+// description reads and writes the stored form (WEB_LAUNCH_ENTRY_SIZE bytes):
+// a word with the question in bits 3-14 and the kind in bits 15-17, then the
+// text of a kind-3 entry (up to 25 characters, zeros after).
+struct WEB_LAUNCH {
+    int question;
+    int kind;
+    char text[WEB_LAUNCH_ENTRY_SIZE - 3]; // the stored bytes, zero-ended
+};
+// The entry at e (zero for null).
+WEB_LAUNCH WebSet_LaunchEntry(const uint8_t* e);
+// Gives the entry at e another question (bits 3-14 of its word), the rest as
+// it was.
+void WebSet_SetLaunchQuestion(uint8_t* e, int question);
+std::string WebSet_LaunchLayouts();
 // The 32-byte launch-value entry of a question in its stored form, or null.
 uint8_t* WebSet_FindLaunchQst(const WEB_SETTINGS* w, int question);
 int WebSet_SetLaunchQst(WEB_SETTINGS* w, int question, int kind, const char* text);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
 #include "platform/base/files.h"
 #include "platform/ui/seam.h"
 #include "project/docnotice.h"
@@ -22,6 +23,45 @@ using pbase::LoadU16;
 using pbase::StoreI16;
 using pbase::StoreU16;
 
+// The international formats from the list separator on, 72 bytes, as the
+// list record holds them at 16 and the old record at 108: one description
+// for the reader, the writer and the layout listing. Texts keep every byte of
+// their fields and end with a zero when read.
+constexpr size_t kIntlStoredSize = 72;
+template <class IO> void Fields(IO& io, INTL_SETTINGS& s) {
+    io.U8("listSep", s.listSep);
+    io.U8("currency", s.currency);
+    io.U8("thousandSep", s.thousandSep);
+    io.U8("decimalSep", s.decimalSep);
+    io.U16("numberWord", s.numberWord);
+    io.Chars("shortDate", s.shortDate);
+    io.Chars("longDate", s.longDate);
+    io.U8("timeSep", s.timeSep);
+    io.Chars("amSuffix", s.amSuffix);
+    io.Chars("pmSuffix", s.pmSuffix);
+    io.Zero("spare69", 1);
+    io.U16("timeWord", s.timeWord);
+}
+
+// The list's record: the utility places are zero and a reader leaves the
+// record's own.
+// The options a file keeps, as a reader leaves them: the low byte without
+// the tile-insert rule (bits 5-6), which holds for the session that chose it.
+constexpr uint16_t kStoredOptions = uint16_t(0xFFu & ~uint32_t(DOCLIST_OPT_INSERT_RULE));
+
+template <class IO> void Fields(IO& io, DOC_LIST& l) {
+    io.I16("count", l.count);
+    io.U16("reserved", l.reserved);
+    io.Zero("optHolder", 4);
+    io.RunTimeBits("options", l.options, uint16_t(~kStoredOptions));
+    io.I16("curQstnr", l.curQstnr);
+    io.Zero("intl.util", 4);
+    io.Sub("intl", l.intl);
+    io.I16("activeDoc", l.activeDoc);
+    io.I16("lastWindowed", l.lastWindowed);
+    io.Zero("twPath", 4);
+}
+
 namespace {
 
 enum : uint16_t {
@@ -37,10 +77,6 @@ enum : uint16_t {
     kSrcAdd = 0x34D1,
     kSrcDup = 0x5228,
 };
-
-// The options a file keeps, as a reader leaves them: the low byte without
-// the tile-insert rule (bits 5-6), which holds for the session that chose it.
-constexpr uint16_t kStoredOptions = uint16_t(0xFFu & ~uint32_t(DOCLIST_OPT_INSERT_RULE));
 
 MORVELL_UTIL* U() {
     return DocSet_Util();
@@ -59,38 +95,8 @@ int FindRpt(const DOC_LIST* l, uint32_t flag) {
     return 0;
 }
 
-void CopyText(char* dst, const uint8_t* src, size_t n) {
-    std::memcpy(dst, src, n);
-    dst[n - 1] = 0;
-}
-
-// The international formats from the list separator on, 72 bytes, as the
-// list record holds them at 16 and the old record at 108.
-void PutIntl(const INTL_SETTINGS& s, uint8_t* o) {
-    o[0] = uint8_t(s.listSep);
-    o[1] = uint8_t(s.currency);
-    o[2] = uint8_t(s.thousandSep);
-    o[3] = uint8_t(s.decimalSep);
-    StoreU16(o + 4, s.numberWord);
-    std::memcpy(o + 6, s.shortDate, 16);
-    std::memcpy(o + 22, s.longDate, 30);
-    o[52] = uint8_t(s.timeSep);
-    std::memcpy(o + 53, s.amSuffix, 8);
-    std::memcpy(o + 61, s.pmSuffix, 8);
-    StoreU16(o + 70, s.timeWord);
-}
 void GetIntl(const uint8_t* in, INTL_SETTINGS& s) {
-    s.listSep = char(in[0]);
-    s.currency = char(in[1]);
-    s.thousandSep = char(in[2]);
-    s.decimalSep = char(in[3]);
-    s.numberWord = LoadU16(in + 4);
-    CopyText(s.shortDate, in + 6, 16);
-    CopyText(s.longDate, in + 22, 30);
-    s.timeSep = char(in[52]);
-    CopyText(s.amSuffix, in + 53, 8);
-    CopyText(s.pmSuffix, in + 61, 8);
-    s.timeWord = LoadU16(in + 70);
+    pbase::ReadFields(in, kIntlStoredSize, s);
 }
 
 int Append(DOC_LIST* l, DOCUMENT* d) {
@@ -133,27 +139,17 @@ bool AskUpgrade(const DOCUMENT* d, int n) {
 // ---- Codec ----
 
 void DocList_EncodeRecord(const DOC_LIST& l, uint8_t* o) {
-    std::memset(o, 0, DOC_LIST_RCD_SIZE);
-    StoreI16(o, l.count);
-    StoreU16(o + 2, l.reserved);
-    StoreU16(o + 8, l.options);
-    StoreI16(o + 10, l.curQstnr);
-    PutIntl(l.intl, o + 16);
-    o[85] = 0;
-    StoreI16(o + 88, l.activeDoc);
-    StoreI16(o + 90, l.lastWindowed);
+    pbase::WriteFields(o, DOC_LIST_RCD_SIZE, l);
 }
 
 void DocList_DecodeRecord(const uint8_t* in, int len, DOC_LIST& l) {
     uint8_t rec[DOC_LIST_RCD_SIZE] = {};
     std::memcpy(rec, in, size_t(len < int(DOC_LIST_RCD_SIZE) ? len : int(DOC_LIST_RCD_SIZE)));
-    l.count = LoadI16(rec);
-    l.reserved = LoadU16(rec + 2);
-    l.options = LoadU16(rec + 8);
-    l.curQstnr = LoadI16(rec + 10);
-    GetIntl(rec + 16, l.intl);
-    l.activeDoc = LoadI16(rec + 88);
-    l.lastWindowed = LoadI16(rec + 90);
+    pbase::ReadFields(rec, DOC_LIST_RCD_SIZE, l);
+}
+
+std::string DocList_Layouts() {
+    return pbase::LayoutText<DOC_LIST>("DOC_LIST", DOC_LIST_RCD_SIZE);
 }
 
 // ---- Iteration and counts ----
@@ -373,18 +369,15 @@ int Proj_WriteDocList(DOC_LIST* l, TILE_RCDIO& io, int surveyDataFile, int singl
     if (Refuse(u, kSrcWrite)) return TopErr(u);
     if (!l) return Fail(u, kSrcWrite, 0xD003);
     uint32_t cs = 0;
-    uint8_t rec[DOC_LIST_RCD_SIZE];
-    DocList_EncodeRecord(*l, rec);
-    StoreU16(rec + 8, uint16_t(l->options & kStoredOptions));
     // With the object tree active (or no document) a reopen activates the
     // last document that had a window: the file names that one, as both the
     // active and the last windowed document, which is what the reopen makes
     // of them.
+    DOC_LIST stored = *l;
     const int16_t reopened = l->activeDoc > 0 ? l->activeDoc : l->lastWindowed;
-    if (reopened > 0) {
-        StoreI16(rec + 88, reopened);
-        StoreI16(rec + 90, reopened);
-    }
+    if (reopened > 0) stored.activeDoc = stored.lastWindowed = reopened;
+    uint8_t rec[DOC_LIST_RCD_SIZE];
+    DocList_EncodeRecord(stored, rec);
     int rc = io.WriteSized(rec, int(sizeof rec), &cs);
     if (!rc) rc = TextBlock_Write(io, l->twPath, &cs);
     if (!rc) rc = WriteCarried(io, l->carried, &cs);
@@ -462,10 +455,9 @@ int ReadOldList(DOC_LIST* l, TILE_RCDIO& io, void* qstStore, const DOC_OLD_SOURC
         PROJECT* p = Proj_Get();
         if (p && Proj_Access(p)) Proj_SetLock(Proj_Access(p), 1, 1);
     }
-    l->options = LoadU16(rec + 4);
+    l->options = uint16_t(LoadU16(rec + 4) & kStoredOptions);
     l->curQstnr = LoadI16(rec + 6);
     GetIntl(rec + 108, l->intl);
-    l->options &= 0xFF;
     l->intl.timeWord &= 3;
     MORVELL_UTIL* u = U();
     if (l->count > 0) {
@@ -535,7 +527,6 @@ int Proj_ReadDocList(TILE_RCDIO& io, DOC_LIST** holder, int surveyDataFile, int 
         if (!rc && rev >= 2914 && rev <= 3003) rc = io.ReadBlock(&html, &cs);
         l->util = l->optHolder = u;
         l->intl.util.Initialize(u);
-        l->options &= 0xFF;
         l->intl.timeWord &= 3;
         if (!rc && rev >= 3004) rc = DOCSET_VIA(l->printWithData, io.ReadBlock(&via_, &cs));
         const int count = l->count;
@@ -593,7 +584,6 @@ int Proj_ReadDocList(TILE_RCDIO& io, DOC_LIST** holder, int surveyDataFile, int 
     Hook_Call(kSrcRead, Proj_Hooks().markAllChanged, l);
     if (!(l->options & DOCLIST_OPT_KEEP_UNUSED) && Proj_CountQstnrs(l) > 1)
         l->options |= DOCLIST_OPT_KEEP_UNUSED;
-    l->options &= kStoredOptions;
     if (rev <= 3005) {
         // Files up to 3005 made the pop-up comments question of disk/kiosk
         // collection before it could take more than one line.

@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "appstate/intl.h"
 #include "project/doc.h"
@@ -83,6 +84,8 @@ struct DOC_LIST {
 void DocList_EncodeRecord(const DOC_LIST& l, uint8_t* out);
 // Decodes len bytes (96, 92 or 88) of a list record.
 void DocList_DecodeRecord(const uint8_t* in, int len, DOC_LIST& l);
+// The record's layout, as the layout listing keeps it.
+std::string DocList_Layouts();
 
 // The project's document list, or null.
 DOC_LIST* App_DocList();

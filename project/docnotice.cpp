@@ -1,11 +1,13 @@
 #include "project/docnotice.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "answers/ans_access.h"
 #include "appstate/appglob.h"
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
 #include "project/docaccess.h"
 #include "project/docformat.h"
 #include "project/docops.h"
@@ -80,6 +82,71 @@ int QstCount() {
 uint8_t* PrintBlock(const DOC_LIST* l) {
     uint8_t* b = static_cast<uint8_t*>(l->printWithData);
     return b && Size(U(), b) >= long(PWD_OFF_QST_BITS + PWD_QST_BITS_SIZE) ? b : nullptr;
+}
+
+} // namespace
+
+// ---- The print-with-data block ----
+
+bool PRINT_DATA_SETUP::IsHidden(int q) const {
+    return q >= 0 && q < kHiddenSize * 8 && (hidden[q / 8] & (1u << (q % 8)));
+}
+
+void PRINT_DATA_SETUP::SetHidden(int q, bool on) {
+    if (q < 0 || q >= kHiddenSize * 8) return;
+    const uint8_t bit = uint8_t(1u << (q % 8));
+    hidden[q / 8] = on ? uint8_t(hidden[q / 8] | bit) : uint8_t(hidden[q / 8] & ~bit);
+}
+
+// The stored block, one description for the reader, the writer and the
+// layout listing: the named settings, then the bytes after them kept as read.
+template <class IO> void Fields(IO& io, PRINT_DATA_SETUP& d) {
+    io.U32("flags", d.flags);
+    io.At(PWD_OFF_MODE);
+    io.I16("choice", d.choice);
+    io.I16("formSel", d.formSel);
+    io.I32("first", d.first);
+    io.I32("last", d.last);
+    io.At(PWD_OFF_TEXT_STYLE);
+    io.I16("textStyle", d.textStyle);
+    io.I16("sortKey", d.sortKey);
+    io.At(PRINT_DATA_SETUP::kHiddenOffset);
+    io.Bytes("hidden", d.hidden);
+    constexpr size_t kRest = PRINT_DATA_SETUP::kHiddenOffset + PRINT_DATA_SETUP::kHiddenSize;
+    io.Bytes("rest", d.raw + kRest, PRINT_DATA_SETUP::kSize - kRest);
+}
+
+void PrintData_Decode(const uint8_t* b, PRINT_DATA_SETUP* out) {
+    pbase::ReadFields(b, PRINT_DATA_SETUP::kSize, *out);
+}
+
+void PrintData_Encode(const PRINT_DATA_SETUP* in, uint8_t* b) {
+    pbase::WriteFields(b, PRINT_DATA_SETUP::kSize, *in);
+}
+
+std::string PrintData_Layouts() {
+    return pbase::LayoutText<PRINT_DATA_SETUP>("PRINT_DATA_SETUP", PRINT_DATA_SETUP::kSize);
+}
+
+namespace {
+
+// The list's print-with-data block through its description; false without
+// a block that holds the questions' bits. A block shorter than the record
+// is read as far as it goes and written back as far.
+bool ReadPrintBlock(const DOC_LIST* l, PRINT_DATA_SETUP* s) {
+    const uint8_t* b = PrintBlock(l);
+    if (!b) return false;
+    uint8_t whole[PRINT_WITH_DATA_SIZE] = {};
+    std::memcpy(whole, b, size_t(std::min<long>(Size(U(), b), long(sizeof whole))));
+    PrintData_Decode(whole, s);
+    return true;
+}
+void WritePrintBlock(const DOC_LIST* l, const PRINT_DATA_SETUP& s) {
+    uint8_t* b = PrintBlock(l);
+    if (!b) return;
+    uint8_t whole[PRINT_WITH_DATA_SIZE];
+    PrintData_Encode(&s, whole);
+    std::memcpy(b, whole, size_t(std::min<long>(Size(U(), b), long(sizeof whole))));
 }
 
 // ---- Renumbering of the settings records ----
@@ -159,12 +226,10 @@ void RenumberLaunch(WEB_SETTINGS* w, int from, int to, int* changed) {
     const long room = Size(U(), w->launch) / long(WEB_LAUNCH_ENTRY_SIZE);
     for (long i = 0; i < w->launchCount && i < room; i++) {
         uint8_t* e = w->launch + WEB_LAUNCH_ENTRY_SIZE * size_t(i);
-        uint32_t word = pbase::LoadU32(e);
-        int16_t q = int16_t((word >> 3) & 0xFFF);
+        int16_t q = int16_t(WebSet_LaunchEntry(e).question);
         if (q <= 0) continue;
         Renum(&q, from, to, changed);
-        word = (word & ~(0xFFFu << 3)) | (uint32_t(q & 0xFFF) << 3);
-        pbase::StoreU32(e, word);
+        WebSet_SetLaunchQuestion(e, q);
     }
 }
 
@@ -233,30 +298,26 @@ void RenumberKiosk(DOCUMENT* d, KIOSK_SETTINGS* k, uint32_t kind, int from, int 
 }
 
 void RenumberPrintWithData(DOC_LIST* l, uint32_t kind, int from, int to, int* changed) {
-    uint8_t* b = PrintBlock(l);
-    if (!b) return;
-    auto field = [&](size_t off) {
-        int16_t v = pbase::LoadI16(b + off);
-        Renum(&v, from, to, changed);
-        pbase::StoreI16(b + off, v);
-    };
-    if (kind == KIND_FORM_SEL && pbase::LoadI16(b + PWD_OFF_MODE) == PWD_MODE_FORM_SEL &&
-        pbase::LoadI16(b + PWD_OFF_FORM_SEL) > 0)
-        field(PWD_OFF_FORM_SEL);
-    if (kind == KIND_TXSTY) field(PWD_OFF_TEXT_STYLE);
-    if (kind != KIND_QST) return;
-    if (pbase::LoadI16(b + PWD_OFF_SORT_QST) != 0) field(PWD_OFF_SORT_QST);
-    uint8_t old[PWD_QST_BITS_SIZE];
-    uint8_t* bits = b + PWD_OFF_QST_BITS;
-    std::memcpy(old, bits, sizeof old);
-    std::memset(bits, 0, sizeof old);
-    const int last = QstCount() + 1;
-    for (int i = 1; i <= last && i < int(8 * sizeof old); i++) {
-        if (!(old[i / 8] & (1u << (i % 8)))) continue;
-        int16_t v = int16_t(i);
-        Renum(&v, from, to, changed);
-        if (v > 0 && v < int(8 * sizeof old)) bits[v / 8] |= uint8_t(1u << (v % 8));
+    PRINT_DATA_SETUP s;
+    if (!ReadPrintBlock(l, &s)) return;
+    if (kind == KIND_FORM_SEL && s.choice == PWD_MODE_FORM_SEL && s.formSel > 0)
+        Renum(&s.formSel, from, to, changed);
+    if (kind == KIND_TXSTY) Renum(&s.textStyle, from, to, changed);
+    if (kind == KIND_QST) {
+        if (s.sortKey != 0) Renum(&s.sortKey, from, to, changed);
+        uint8_t old[PWD_QST_BITS_SIZE];
+        uint8_t* bits = s.hidden;
+        std::memcpy(old, bits, sizeof old);
+        std::memset(bits, 0, sizeof old);
+        const int last = QstCount() + 1;
+        for (int i = 1; i <= last && i < int(8 * sizeof old); i++) {
+            if (!(old[i / 8] & (1u << (i % 8)))) continue;
+            int16_t v = int16_t(i);
+            Renum(&v, from, to, changed);
+            if (v > 0 && v < int(8 * sizeof old)) bits[v / 8] |= uint8_t(1u << (v % 8));
+        }
     }
+    WritePrintBlock(l, s);
 }
 
 // ---- Item-changed reactions ----
@@ -653,11 +714,9 @@ int DocList_IsItemInUse(DOC_LIST* l, uint32_t kind, int n) {
         if (d && Doc_IsItemInUse(d, kind, n)) return 1;
         if (Pending(u)) return Leave(u, kSrcListInUse), 0;
     }
-    if (const uint8_t* b = PrintBlock(l)) {
-        if (kind == KIND_FORM_SEL && pbase::LoadI16(b + PWD_OFF_MODE) == PWD_MODE_FORM_SEL &&
-            pbase::LoadI16(b + PWD_OFF_FORM_SEL) == n)
-            return 1;
-        if (kind == KIND_TXSTY && pbase::LoadI16(b + PWD_OFF_TEXT_STYLE) == n) return 1;
+    if (PRINT_DATA_SETUP s; ReadPrintBlock(l, &s)) {
+        if (kind == KIND_FORM_SEL && s.choice == PWD_MODE_FORM_SEL && s.formSel == n) return 1;
+        if (kind == KIND_TXSTY && s.textStyle == n) return 1;
     }
     return 0;
 }

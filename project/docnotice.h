@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "project/doclist.h"
 
@@ -31,6 +32,42 @@ enum : size_t {
     PWD_QST_BITS_SIZE = 251,
 };
 enum : int { PWD_MODE_FORM_SEL = 2 };
+
+// The PRINT_WITH_DATA block, 2024 bytes, little-endian:
+//    0 u32  flags: bit 0 page numbers run on through the job
+//    4 i16  forms: 0 all, 1 a range, 2 a form select's
+//    6 i16  that form select (0 none)
+//    8 i32  first form of the range
+//   12 i32  last form of the range
+//   16 i16  text style of written answers
+//   18 i16  sort key: 0 form number, q > 0 question q's answer, -1 form
+//           creator, -2 creation date, -3 questionnaire number, -4 form ID
+//   20 [251] questions whose answers are not shown: question q is bit
+//           q mod 8 of byte q div 8 (the document list renumbers the same
+//           251 bytes)
+// The other bytes are kept as they were read.
+struct PRINT_DATA_SETUP {
+    enum : int {
+        kSize = int(PRINT_WITH_DATA_SIZE),
+        kHiddenOffset = int(PWD_OFF_QST_BITS),
+        kHiddenSize = int(PWD_QST_BITS_SIZE)
+    };
+    uint32_t flags = 0;
+    int16_t choice = 0;
+    int16_t formSel = 0;
+    int32_t first = 0, last = 0;
+    int16_t textStyle = 0;
+    int16_t sortKey = 0;
+    uint8_t hidden[kHiddenSize] = {};
+    uint8_t raw[kSize] = {}; // the block as read, for the bytes not named
+
+    bool IsHidden(int q) const;
+    void SetHidden(int q, bool on);
+};
+void PrintData_Decode(const uint8_t* block, PRINT_DATA_SETUP* out);
+void PrintData_Encode(const PRINT_DATA_SETUP* in, uint8_t* block);
+// The block's layout, as the layout listing keeps it.
+std::string PrintData_Layouts();
 
 int DocList_OnRenumber(DOC_LIST* l, uint32_t kind, int from, int to, int* changed);
 int DocList_OnItemChanged(DOC_LIST* l, uint32_t kind, int n);

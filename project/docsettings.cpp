@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
 #include "project/doc.h"
 #include "project/docview.h"
 #include "project/kiosk.h"
@@ -13,12 +14,6 @@
 #include "tiles/textblock.h"
 
 using namespace projutil;
-using pbase::LoadI16;
-using pbase::LoadU16;
-using pbase::LoadU32;
-using pbase::StoreI16;
-using pbase::StoreU16;
-using pbase::StoreU32;
 
 namespace {
 
@@ -36,14 +31,6 @@ MORVELL_UTIL* U() {
     return DocSet_Util();
 }
 
-// Copies a NUL-terminated text field of n bytes, always terminated.
-void GetText(char* dst, const uint8_t* src, size_t n) {
-    std::memcpy(dst, src, n);
-    dst[n - 1] = 0;
-}
-void PutText(uint8_t* dst, const char* src, size_t n) {
-    std::memcpy(dst, src, n);
-}
 void SetText(char* dst, const char* text, size_t n) {
     std::memset(dst, 0, n);
     std::strncpy(dst, text, n - 1);
@@ -62,114 +49,129 @@ const DOC_PAPER_DEFAULTS* Doc_GetPaperDefaults(int measure) {
 
 // ---- Codecs ----
 
-void Qstnr_EncodeSettings(const QSTNR_SETTINGS& s, uint8_t* o) {
-    std::memset(o, 0, QSTNR_SETTINGS_SIZE);
-    StoreU16(o, s.flags);
+// The stored layouts, one description each for the reader, the writer and
+// the layout listing. Texts keep every byte of their fields and end with a
+// zero when read; pointer places are zero and a reader leaves the record's
+// own (its record starts cleared).
+template <class IO> void Fields(IO& io, QSTNR_SETTINGS& s) {
+    io.U16("flags", s.flags);
+    io.Array("spacing", s.spacing);
+    io.Chars("other", s.other);
+    io.Chars("noAnswer", s.noAnswer);
+    io.Zero("runtime", 4);
+    io.Zero("web", 4);
+    io.Zero("kiosk", 4);
+    io.Zero("kept", 4);
+    io.Chars("comboPrompt", s.comboPrompt);
+}
+
+// The file holds a report's flag bits 29-31 and its publishing options' bits
+// 11-31 as the writer had them; a reader clears them.
+// A pending rebuild of the Executive Summary or the Data Table is the
+// program's: every open sets it again. Stored clear, a report saves as the
+// bytes it was read from; a reader takes what an older file holds.
+constexpr pbase::FlagRules kRptFlagRules = [] {
+    pbase::FlagRules r;
+    r.unkept = ~uint32_t(0x1FFFFFFF);
+    r.readOnly = RPT_EXSUMM_REFRESH | RPT_DATA_TABLE_REFRESH;
+    return r;
+}();
+
+template <class IO> void Fields(IO& io, RPT_SETTINGS& s) {
+    io.FlagBits("flags", s.flags, kRptFlagRules);
+    io.Zero("slideLabel", 4);
+    io.I16("value8", s.value8);
+    io.I16("value10", s.value10);
+    io.Zero("reportOn", 4);
+    io.U32("spare16", s.spare16);
+    io.I16("fillSet", s.fillSet);
+    io.U16("spare22", s.spare22);
+    io.U32("spare24", s.spare24);
+    io.Zero("block28", 4);
+    io.I16("pageWidth", s.pageWidth);
+    io.U16("spare34", s.spare34);
+    io.ZeroTo("html", 52); // the two page blocks, the last folder and the base name
+    io.UnkeptBits("pubOptions", s.pubOptions, ~uint32_t(0x7FF));
+}
+
+template <class IO> void Fields(IO& io, AUTONUM& a) {
+    static const char* const kLevel[3] = {"level[0]", "level[1]", "level[2]"};
+    io.U32("flags", a.flags);
+    io.Chars("styleName", a.styleName);
     for (int i = 0; i < 3; i++)
-        StoreI16(o + 2 + 2 * i, s.spacing[i]);
-    PutText(o + 8, s.other, 26);
-    PutText(o + 34, s.noAnswer, 18);
-    PutText(o + 68, s.comboPrompt, 32);
+        io.Chars(kLevel[i], a.level[i]);
+    io.Array("indent", a.indent);
+    io.Array("start", a.start);
+    io.I16("reserved", a.reserved);
+}
+
+template <class IO> void Fields(IO& io, EXSUMM_OPTIONS& x) {
+    io.U32("bits", x.bits);
+    io.U32("figure", x.figure);
+    io.U32("value8", x.value8);
+    io.I16("value12", x.value12);
+    io.I16("value14", x.value14);
+    io.I16("value16", x.value16);
+    io.U16("spare18", x.spare18);
+}
+
+template <class IO> void Fields(IO& io, DATATABLE_OPTIONS& x) {
+    io.U32("bits", x.bits);
+    io.U32("value4", x.value4);
+    io.U32("value8", x.value8);
+    io.I16("value12", x.value12);
+    io.U8("flagSet", x.flagSet);
+    io.U8("spare15", x.spare15);
+}
+
+void Qstnr_EncodeSettings(const QSTNR_SETTINGS& s, uint8_t* o) {
+    pbase::WriteFields(o, QSTNR_SETTINGS_SIZE, s);
 }
 
 void Qstnr_DecodeSettings(const uint8_t* in, QSTNR_SETTINGS& s) {
     std::memset(&s, 0, sizeof s);
-    s.flags = LoadU16(in);
-    for (int i = 0; i < 3; i++)
-        s.spacing[i] = LoadI16(in + 2 + 2 * i);
-    GetText(s.other, in + 8, 26);
-    GetText(s.noAnswer, in + 34, 18);
-    GetText(s.comboPrompt, in + 68, 32);
+    pbase::ReadFields(in, QSTNR_SETTINGS_SIZE, s);
 }
 
 void Rpt_EncodeSettings(const RPT_SETTINGS& s, uint8_t* o) {
-    std::memset(o, 0, RPT_SETTINGS_SIZE);
-    StoreU32(o, s.flags);
-    StoreI16(o + 8, s.value8);
-    StoreI16(o + 10, s.value10);
-    StoreU32(o + 16, s.spare16);
-    StoreI16(o + 20, s.fillSet);
-    StoreU16(o + 22, s.spare22);
-    StoreU32(o + 24, s.spare24);
-    StoreI16(o + 32, s.pageWidth);
-    StoreU16(o + 34, s.spare34);
-    StoreU32(o + 52, s.pubOptions);
+    pbase::WriteFields(o, RPT_SETTINGS_SIZE, s);
 }
 
 void Rpt_DecodeSettings(const uint8_t* in, RPT_SETTINGS& s) {
     std::memset(&s, 0, sizeof s);
-    s.flags = LoadU32(in);
-    s.value8 = LoadI16(in + 8);
-    s.value10 = LoadI16(in + 10);
-    s.spare16 = LoadU32(in + 16);
-    s.fillSet = LoadI16(in + 20);
-    s.spare22 = LoadU16(in + 22);
-    s.spare24 = LoadU32(in + 24);
-    s.pageWidth = LoadI16(in + 32);
-    s.spare34 = LoadU16(in + 34);
-    s.pubOptions = LoadU32(in + 52);
+    pbase::ReadFields(in, RPT_SETTINGS_SIZE, s);
 }
 
 void Doc_EncodeAutoNum(const AUTONUM& a, uint8_t* o) {
-    StoreU32(o, a.flags);
-    PutText(o + 4, a.styleName, 51);
-    for (int i = 0; i < 3; i++)
-        PutText(o + 55 + 31 * i, a.level[i], 31);
-    StoreI16(o + 148, a.indent[0]);
-    StoreI16(o + 150, a.indent[1]);
-    for (int i = 0; i < 3; i++)
-        StoreI16(o + 152 + 2 * i, a.start[i]);
-    StoreI16(o + 158, a.reserved);
+    pbase::WriteFields(o, AUTONUM_SIZE, a);
 }
 
 void Doc_DecodeAutoNum(const uint8_t* in, AUTONUM& a) {
-    a.flags = LoadU32(in);
-    GetText(a.styleName, in + 4, 51);
-    for (int i = 0; i < 3; i++)
-        GetText(a.level[i], in + 55 + 31 * i, 31);
-    a.indent[0] = LoadI16(in + 148);
-    a.indent[1] = LoadI16(in + 150);
-    for (int i = 0; i < 3; i++)
-        a.start[i] = LoadI16(in + 152 + 2 * i);
-    a.reserved = LoadI16(in + 158);
+    pbase::ReadFields(in, AUTONUM_SIZE, a);
 }
 
 void Proj_EncodeExSummOptions(const EXSUMM_OPTIONS& x, uint8_t* o) {
-    StoreU32(o, x.bits);
-    StoreU32(o + 4, x.figure);
-    StoreU32(o + 8, x.value8);
-    StoreI16(o + 12, x.value12);
-    StoreI16(o + 14, x.value14);
-    StoreI16(o + 16, x.value16);
-    StoreU16(o + 18, x.spare18);
+    pbase::WriteFields(o, EXSUMM_OPTIONS_SIZE, x);
 }
 
 void Proj_DecodeExSummOptions(const uint8_t* in, EXSUMM_OPTIONS& x) {
-    x.bits = LoadU32(in);
-    x.figure = LoadU32(in + 4);
-    x.value8 = LoadU32(in + 8);
-    x.value12 = LoadI16(in + 12);
-    x.value14 = LoadI16(in + 14);
-    x.value16 = LoadI16(in + 16);
-    x.spare18 = LoadU16(in + 18);
+    pbase::ReadFields(in, EXSUMM_OPTIONS_SIZE, x);
 }
 
 void Proj_EncodeDataTableOptions(const DATATABLE_OPTIONS& x, uint8_t* o) {
-    StoreU32(o, x.bits);
-    StoreU32(o + 4, x.value4);
-    StoreU32(o + 8, x.value8);
-    StoreI16(o + 12, x.value12);
-    o[14] = x.flagSet;
-    o[15] = x.spare15;
+    pbase::WriteFields(o, DATATABLE_OPTIONS_SIZE, x);
 }
 
 void Proj_DecodeDataTableOptions(const uint8_t* in, DATATABLE_OPTIONS& x) {
-    x.bits = LoadU32(in);
-    x.value4 = LoadU32(in + 4);
-    x.value8 = LoadU32(in + 8);
-    x.value12 = LoadI16(in + 12);
-    x.flagSet = in[14];
-    x.spare15 = in[15];
+    pbase::ReadFields(in, DATATABLE_OPTIONS_SIZE, x);
+}
+
+std::string DocSettings_Layouts() {
+    return pbase::LayoutText<QSTNR_SETTINGS>("QSTNR_SETTINGS", QSTNR_SETTINGS_SIZE) +
+           pbase::LayoutText<RPT_SETTINGS>("RPT_SETTINGS", RPT_SETTINGS_SIZE) +
+           pbase::LayoutText<AUTONUM>("AUTONUM", AUTONUM_SIZE) +
+           pbase::LayoutText<EXSUMM_OPTIONS>("EXSUMM_OPTIONS", EXSUMM_OPTIONS_SIZE) +
+           pbase::LayoutText<DATATABLE_OPTIONS>("DATATABLE_OPTIONS", DATATABLE_OPTIONS_SIZE);
 }
 
 // ---- Block helpers ----
@@ -356,13 +358,8 @@ int Rpt_CopySettings(const RPT_SETTINGS* src, RPT_SETTINGS* dst, int keep) {
 }
 
 int Rpt_WriteSettings(const RPT_SETTINGS* s, TILE_RCDIO& io, uint32_t* cs) {
-    // A pending rebuild of the Executive Summary or the Data Table is the
-    // program's: every open sets it again. Stored clear, a report saves as
-    // the bytes it was read from.
-    RPT_SETTINGS stored = *s;
-    stored.flags &= ~uint32_t(RPT_EXSUMM_REFRESH | RPT_DATA_TABLE_REFRESH);
     uint8_t b[RPT_SETTINGS_SIZE];
-    Rpt_EncodeSettings(stored, b);
+    Rpt_EncodeSettings(*s, b);
     if (int rc = DocSet_WriteRecord(io, b, int(sizeof b), cs)) return rc;
     if (int rc = TextBlock_Write(io, s->slideLabel, cs)) return rc;
     int rc = RptOn_Write(static_cast<const REPORT_ON*>(s->reportOn), io, cs);
@@ -398,8 +395,6 @@ int Rpt_ReadSettings(RPT_SETTINGS* s, TILE_RCDIO& io, uint32_t* cs, int doc) {
         // Figures as tabbed text, 300 dots per inch.
         s->pubOptions = (s->pubOptions & ~0x7FFu) | 1u | (300u << 1);
     }
-    s->flags &= 0x1FFFFFFF;
-    s->pubOptions &= 0x7FF;
     void* h = nullptr;
     if ((rc = io.ReadBlock(&h, cs))) return rc;
     s->slideLabel = static_cast<char*>(h);

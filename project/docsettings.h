@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "project/projutil.h"
 #include "tiles/txsty.h"
@@ -133,6 +134,8 @@ void Proj_EncodeExSummOptions(const EXSUMM_OPTIONS& o, uint8_t* out);
 void Proj_DecodeExSummOptions(const uint8_t* in, EXSUMM_OPTIONS& o);
 void Proj_EncodeDataTableOptions(const DATATABLE_OPTIONS& o, uint8_t* out);
 void Proj_DecodeDataTableOptions(const uint8_t* in, DATATABLE_OPTIONS& o);
+// The records' layouts, as the layout listing keeps them.
+std::string DocSettings_Layouts();
 
 // ---- Questionnaire settings ----
 void Qstnr_InitSettings(QSTNR_SETTINGS* s, const DOC_PAPER_DEFAULTS* paper);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
 #include "project/docsettings.h"
 #include "project/projutil.h"
 #include "tiles/textblock.h"
@@ -35,68 +36,64 @@ void* ReadTo(TILE_RCDIO& io, uint32_t* cs, int* rc) {
 
 } // namespace
 
+// The stored layouts, one description each for the reader, the writer and
+// the layout listing. The pointer places are zero and a reader leaves the
+// record's own (its record starts cleared); the layout areas and the
+// reserved bytes are kept as they are.
+template <class IO> void Fields(IO& io, WEB_HDRFTR& h) {
+    io.Zero("util", 4);
+    io.U32("flags", h.flags);
+    io.I16("edgeSpace", h.edgeSpace);
+    io.I16("bandHeight", h.bandHeight);
+    io.I16("picture", h.picture);
+    io.I16("unused14", h.unused14);
+    io.U32("background", h.background);
+    io.Array("spaces", h.spaces);
+    io.I16("lineWeight", h.lineWeight);
+    io.U32("lineColour", h.lineColour);
+    io.Chars("label", h.label);
+    io.Zero("html", 4);
+    io.Zero("cells", 16);
+    io.Bytes("layout156", h.layout156);
+    io.Chars("style", h.style);
+    io.Bytes("layout224", h.layout224);
+    io.Zero("runtime360", 4);
+    io.Zero("runtime364", 16);
+    io.Bytes("reserved", h.reserved);
+}
+
+template <class IO> void Fields(IO& io, WEB_HDRFTR_CELL& c) {
+    io.U32("flags", c.flags);
+    io.Array("pad", c.pad);
+    io.Zero("text", 4);
+    io.I16("textStyle", c.textStyle);
+    io.I16("picture", c.picture);
+    io.I16("width", c.width);
+    io.I16("height", c.height);
+    io.U32("background", c.background);
+}
+
 void HdrFtr_Encode(const WEB_HDRFTR& h, uint8_t* o) {
-    std::memset(o, 0, WEB_HDRFTR_SIZE);
-    StoreU32(o + 4, h.flags);
-    StoreI16(o + 8, h.edgeSpace);
-    StoreI16(o + 10, h.bandHeight);
-    StoreI16(o + 12, h.picture);
-    StoreI16(o + 14, h.unused14);
-    StoreU32(o + 16, h.background);
-    for (int i = 0; i < 3; i++)
-        StoreI16(o + 20 + 2 * i, h.spaces[i]);
-    StoreI16(o + 26, h.lineWeight);
-    StoreU32(o + 28, h.lineColour);
-    std::memcpy(o + 32, h.label, sizeof h.label);
-    std::memcpy(o + 156, h.layout156, sizeof h.layout156);
-    std::memcpy(o + 170, h.style, sizeof h.style);
-    std::memcpy(o + 224, h.layout224, sizeof h.layout224);
-    std::memcpy(o + 380, h.reserved, sizeof h.reserved);
+    pbase::WriteFields(o, WEB_HDRFTR_SIZE, h);
 }
 
 void HdrFtr_Decode(const uint8_t* in, WEB_HDRFTR& h) {
     std::memset(&h, 0, sizeof h);
-    h.flags = LoadU32(in + 4);
-    h.edgeSpace = LoadI16(in + 8);
-    h.bandHeight = LoadI16(in + 10);
-    h.picture = LoadI16(in + 12);
-    h.unused14 = LoadI16(in + 14);
-    h.background = LoadU32(in + 16);
-    for (int i = 0; i < 3; i++)
-        h.spaces[i] = LoadI16(in + 20 + 2 * i);
-    h.lineWeight = LoadI16(in + 26);
-    h.lineColour = LoadU32(in + 28);
-    std::memcpy(h.label, in + 32, sizeof h.label);
-    h.label[sizeof h.label - 1] = 0;
-    std::memcpy(h.layout156, in + 156, sizeof h.layout156);
-    std::memcpy(h.style, in + 170, sizeof h.style);
-    h.style[sizeof h.style - 1] = 0;
-    std::memcpy(h.layout224, in + 224, sizeof h.layout224);
-    std::memcpy(h.reserved, in + 380, sizeof h.reserved);
+    pbase::ReadFields(in, WEB_HDRFTR_SIZE, h);
 }
 
 void HdrFtr_EncodeCell(const WEB_HDRFTR_CELL& c, uint8_t* o) {
-    std::memset(o, 0, WEB_HDRFTR_CELL_SIZE);
-    StoreU32(o, c.flags);
-    for (int i = 0; i < 4; i++)
-        StoreI16(o + 4 + 2 * i, c.pad[i]);
-    StoreI16(o + 16, c.textStyle);
-    StoreI16(o + 18, c.picture);
-    StoreI16(o + 20, c.width);
-    StoreI16(o + 22, c.height);
-    StoreU32(o + 24, c.background);
+    pbase::WriteFields(o, WEB_HDRFTR_CELL_SIZE, c);
 }
 
 void HdrFtr_DecodeCell(const uint8_t* in, WEB_HDRFTR_CELL& c) {
     std::memset(&c, 0, sizeof c);
-    c.flags = LoadU32(in);
-    for (int i = 0; i < 4; i++)
-        c.pad[i] = LoadI16(in + 4 + 2 * i);
-    c.textStyle = LoadI16(in + 16);
-    c.picture = LoadI16(in + 18);
-    c.width = LoadI16(in + 20);
-    c.height = LoadI16(in + 22);
-    c.background = LoadU32(in + 24);
+    pbase::ReadFields(in, WEB_HDRFTR_CELL_SIZE, c);
+}
+
+std::string HdrFtr_Layouts() {
+    return pbase::LayoutText<WEB_HDRFTR>("WEB_HDRFTR", WEB_HDRFTR_SIZE) +
+           pbase::LayoutText<WEB_HDRFTR_CELL>("WEB_HDRFTR_CELL", WEB_HDRFTR_CELL_SIZE);
 }
 
 void HdrFtr_NormCell(WEB_HDRFTR_CELL* c, int hAlign, int vAlign) {

@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "tiles/txsty.h"
 #include "util/morvell_util.h"
@@ -71,6 +72,8 @@ void HdrFtr_Encode(const WEB_HDRFTR& h, uint8_t* out);
 void HdrFtr_Decode(const uint8_t* in, WEB_HDRFTR& h);
 void HdrFtr_EncodeCell(const WEB_HDRFTR_CELL& c, uint8_t* out);
 void HdrFtr_DecodeCell(const uint8_t* in, WEB_HDRFTR_CELL& c);
+// The records' layouts, as the layout listing keeps them.
+std::string HdrFtr_Layouts();
 
 int HdrFtr_New(WEB_HDRFTR** holder, int footer);
 int HdrFtr_Free(WEB_HDRFTR** holder);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
 #include "project/docsettings.h"
 #include "project/projutil.h"
 #include "questionnaire/qst_store.h"
@@ -37,101 +38,71 @@ const char kButtonTable[KIOSK_BUTTON_TEXTS][KIOSK_BUTTON_ROW] = {
     "Help",  "Help",           "Finish",  "Save Results",  "File/Form", "New File or Find Form",
 };
 
-void PutU32s(uint8_t* o, const uint32_t* v, int n) {
-    for (int i = 0; i < n; i++)
-        StoreU32(o + 4 * i, v[i]);
-}
-void GetU32s(const uint8_t* in, uint32_t* v, int n) {
-    for (int i = 0; i < n; i++)
-        v[i] = LoadU32(in + 4 * i);
-}
-void PutI16s(uint8_t* o, const int16_t* v, int n) {
-    for (int i = 0; i < n; i++)
-        StoreI16(o + 2 * i, v[i]);
-}
-void GetI16s(const uint8_t* in, int16_t* v, int n) {
-    for (int i = 0; i < n; i++)
-        v[i] = LoadI16(in + 2 * i);
-}
-
 template <class T> T* DupBlk(MORVELL_UTIL*, const T* src) {
     return static_cast<T*>(DocSet_Dup(src));
 }
 
-// The record's run-time state as a reader leaves it, and so as it is
-// stored: flag word B keeps its low byte without the long pages laid out
-// (bit 2: the page table and breaks of this session valid), and the values
-// at 136 and 184 are clear.
-void ClearRunTime(KIOSK_SETTINGS& k) {
-    k.flagsB &= 0xFFu & ~uint32_t(KIOSK_B_LAID_OUT);
-    k.runtime136 = 0;
-    k.runtime184 = 0;
-}
-
 } // namespace
 
+// The stored layout, one description for the reader, the writer and the
+// layout listing. The pointer places are zero and a reader leaves the
+// record's own (its record starts cleared). The run-time state is stored as
+// a reader leaves it, so that a save before the screens are laid out and one
+// after give the same bytes: flag word B keeps its low byte without the long
+// pages laid out (bit 2: the page table and breaks of this session valid),
+// and the values at 136 and 184 are clear.
+template <class IO> void Fields(IO& io, KIOSK_SETTINGS& k) {
+    io.Zero("util", 4);
+    io.U32("flagsA", k.flagsA);
+    io.RunTimeBits("flagsB", k.flagsB, ~(0xFFu & ~uint32_t(KIOSK_B_LAID_OUT)));
+    io.U32("oldBackground", k.oldBackground);
+    io.U32("frameColour", k.frameColour);
+    io.I16("frameWidth", k.frameWidth);
+    io.I16("frameHeight", k.frameHeight);
+    io.Array("value24", k.value24);
+    io.I16("value32", k.value32);
+    io.U16("spare34", k.spare34);
+    io.Zero("buttons", 4);
+    io.Array("buttonRow", k.buttonRow);
+    io.Zero("runtime80", 4);
+    io.I16("labelStyle", k.labelStyle);
+    io.U16("spare86", k.spare86);
+    io.Zero("texts", 4);
+    io.Zero("moreTexts", 4);
+    io.Array("value96", k.value96);
+    io.I16("commentsQuestion", k.commentsQuestion);
+    io.I16("recordActive", k.recordActive);
+    io.I16("questionCount", k.questionCount);
+    io.Zero("questionTexts1", 4);
+    io.Zero("questionTexts2", 4);
+    io.Zero("questionFlags", 4);
+    io.I16("breakCount", k.breakCount);
+    io.U16("spare130", k.spare130);
+    io.Zero("breaks", 4);
+    io.RunTime("runtime136", k.runtime136);
+    io.Zero("pageTable", 4);
+    io.I16("value144", k.value144);
+    io.I16("buttonSize", k.buttonSize);
+    io.I16("buttonGap", k.buttonGap);
+    io.U16("spare150", k.spare150);
+    io.Array("touchColours", k.touchColours);
+    io.Array("frameButtonColours", k.frameButtonColours);
+    io.RunTime("runtime184", k.runtime184);
+    io.Array("dialogColours", k.dialogColours);
+    io.Array("progressColours", k.progressColours);
+}
+
 void Kiosk_Encode(const KIOSK_SETTINGS& k, uint8_t* o) {
-    std::memset(o, 0, KIOSK_SETTINGS_SIZE);
-    StoreU32(o + 4, k.flagsA);
-    StoreU32(o + 8, k.flagsB);
-    StoreU32(o + 12, k.oldBackground);
-    StoreU32(o + 16, k.frameColour);
-    StoreI16(o + 20, k.frameWidth);
-    StoreI16(o + 22, k.frameHeight);
-    PutI16s(o + 24, k.value24, 4);
-    StoreI16(o + 32, k.value32);
-    StoreU16(o + 34, k.spare34);
-    PutI16s(o + 40, k.buttonRow, 20);
-    StoreI16(o + 84, k.labelStyle);
-    StoreU16(o + 86, k.spare86);
-    PutI16s(o + 96, k.value96, 7);
-    StoreI16(o + 110, k.commentsQuestion);
-    StoreI16(o + 112, k.recordActive);
-    StoreI16(o + 114, k.questionCount);
-    StoreI16(o + 128, k.breakCount);
-    StoreU16(o + 130, k.spare130);
-    StoreU32(o + 136, k.runtime136);
-    StoreI16(o + 144, k.value144);
-    StoreI16(o + 146, k.buttonSize);
-    StoreI16(o + 148, k.buttonGap);
-    StoreU16(o + 150, k.spare150);
-    PutU32s(o + 152, k.touchColours, 5);
-    PutU32s(o + 172, k.frameButtonColours, 3);
-    StoreU32(o + 184, k.runtime184);
-    PutU32s(o + 188, k.dialogColours, 4);
-    PutU32s(o + 204, k.progressColours, 3);
+    pbase::WriteFields(o, KIOSK_SETTINGS_SIZE, k);
 }
 
 void Kiosk_Decode(const uint8_t* in, KIOSK_SETTINGS& k) {
     std::memset(&k, 0, sizeof k);
-    k.flagsA = LoadU32(in + 4);
-    k.flagsB = LoadU32(in + 8);
-    k.oldBackground = LoadU32(in + 12);
-    k.frameColour = LoadU32(in + 16);
-    k.frameWidth = LoadI16(in + 20);
-    k.frameHeight = LoadI16(in + 22);
-    GetI16s(in + 24, k.value24, 4);
-    k.value32 = LoadI16(in + 32);
-    k.spare34 = LoadU16(in + 34);
-    GetI16s(in + 40, k.buttonRow, 20);
-    k.labelStyle = LoadI16(in + 84);
-    k.spare86 = LoadU16(in + 86);
-    GetI16s(in + 96, k.value96, 7);
-    k.commentsQuestion = LoadI16(in + 110);
-    k.recordActive = LoadI16(in + 112);
-    k.questionCount = LoadI16(in + 114);
-    k.breakCount = LoadI16(in + 128);
-    k.spare130 = LoadU16(in + 130);
-    k.runtime136 = LoadU32(in + 136);
-    k.value144 = LoadI16(in + 144);
-    k.buttonSize = LoadI16(in + 146);
-    k.buttonGap = LoadI16(in + 148);
-    k.spare150 = LoadU16(in + 150);
-    GetU32s(in + 152, k.touchColours, 5);
-    GetU32s(in + 172, k.frameButtonColours, 3);
-    k.runtime184 = LoadU32(in + 184);
-    GetU32s(in + 188, k.dialogColours, 4);
-    GetU32s(in + 204, k.progressColours, 3);
+    pbase::ReadFields(in, KIOSK_SETTINGS_SIZE, k);
+}
+
+std::string Kiosk_Layouts() {
+    return pbase::LayoutText<KIOSK_SETTINGS>("KIOSK_SETTINGS", KIOSK_SETTINGS_SIZE);
 }
 
 int Kiosk_NewSettings(KIOSK_SETTINGS** out, int defaults) {
@@ -220,7 +191,7 @@ int Kiosk_DetachSettings(KIOSK_SETTINGS* k) {
     k->questionFlags = nullptr;
     k->breaks = nullptr;
     k->pageTable = nullptr;
-    ClearRunTime(*k);
+    pbase::ClearRunTime(*k);
     return 0;
 }
 
@@ -252,12 +223,8 @@ int Kiosk_CopySettings(KIOSK_SETTINGS** out, const KIOSK_SETTINGS* src) {
 
 int Kiosk_WriteSettings(const KIOSK_SETTINGS* k, TILE_RCDIO& io, uint32_t* cs) {
     if (!k) return io.WriteBlock(nullptr, cs);
-    // A save before the screens are laid out and one after give the same
-    // bytes.
-    KIOSK_SETTINGS stored = *k;
-    ClearRunTime(stored);
     uint8_t b[KIOSK_SETTINGS_SIZE];
-    Kiosk_Encode(stored, b);
+    Kiosk_Encode(*k, b);
     if (int rc = DocSet_WriteRecord(io, b, int(sizeof b), cs)) return rc;
     const void* blocks[6] = {k->buttons,        k->texts,          k->moreTexts,
                              k->questionTexts1, k->questionTexts2, k->questionFlags};
@@ -423,7 +390,7 @@ int ReadBody(KIOSK_SETTINGS* k, TILE_RCDIO& io, KIOSK_READ_LINK* link, bool mark
     } else if (link) {
         k->questionCount = int16_t(link->questionCount);
     }
-    ClearRunTime(*k);
+    pbase::ClearRunTime(*k);
     return Leave(u, kSrcDetach);
 }
 

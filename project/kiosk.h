@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "tiles/txsty.h"
 #include "util/morvell_util.h"
@@ -92,6 +93,8 @@ struct KIOSK_SETTINGS {
 
 void Kiosk_Encode(const KIOSK_SETTINGS& k, uint8_t* out);
 void Kiosk_Decode(const uint8_t* in, KIOSK_SETTINGS& k);
+// The record's layout, as the layout listing keeps it.
+std::string Kiosk_Layouts();
 
 // A new record's per-question settings are sized for the project's questions.
 int Kiosk_NewSettings(KIOSK_SETTINGS** out, int defaults);

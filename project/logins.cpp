@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
 #include "platform/base/random.h"
 #include "project/docsettings.h"
 #include "project/projutil.h"
@@ -87,36 +88,66 @@ bool Draw(const char* alphabet, uint32_t size, char* out, int n) {
 
 } // namespace
 
+// The stored layout, one description for the reader, the writer and the
+// layout listing. The pointer places are zero and a reader leaves the
+// record's own (its record starts cleared).
+template <class IO> void Fields(IO& io, LOGIN_REC& l) {
+    io.Zero("util", 4);
+    io.U32("flags", l.flags);
+    io.I16("spaceAbove", l.spaceAbove);
+    io.U16("spare10", l.spare10);
+    io.U32("background", l.background);
+    io.U16("spare16", l.spare16);
+    io.I16("textStyle", l.textStyle);
+    io.Zero("texts", 4);
+    io.U16("spare24", l.spare24);
+    io.I16("borderWeight", l.borderWeight);
+    io.U32("borderColour", l.borderColour);
+    io.Bytes("spare32", l.spare32);
+    io.Zero("pwd", 4);
+    io.Zero("description", 4);
+    io.Zero("name", 4);
+    io.I16("nameQuestion", l.nameQuestion);
+    io.I16("idQuestion", l.idQuestion);
+}
+
 void Login_Encode(const LOGIN_REC& l, uint8_t* o) {
-    std::memset(o, 0, LOGIN_REC_SIZE);
-    pbase::StoreU32(o + 4, l.flags);
-    pbase::StoreI16(o + 8, l.spaceAbove);
-    pbase::StoreU16(o + 10, l.spare10);
-    pbase::StoreU32(o + 12, l.background);
-    pbase::StoreU16(o + 16, l.spare16);
-    pbase::StoreI16(o + 18, l.textStyle);
-    pbase::StoreU16(o + 24, l.spare24);
-    pbase::StoreI16(o + 26, l.borderWeight);
-    pbase::StoreU32(o + 28, l.borderColour);
-    std::memcpy(o + 32, l.spare32, sizeof l.spare32);
-    pbase::StoreI16(o + 148, l.nameQuestion);
-    pbase::StoreI16(o + 150, l.idQuestion);
+    pbase::WriteFields(o, LOGIN_REC_SIZE, l);
 }
 
 void Login_Decode(const uint8_t* in, LOGIN_REC& l) {
     std::memset(&l, 0, sizeof l);
-    l.flags = pbase::LoadU32(in + 4);
-    l.spaceAbove = pbase::LoadI16(in + 8);
-    l.spare10 = pbase::LoadU16(in + 10);
-    l.background = pbase::LoadU32(in + 12);
-    l.spare16 = pbase::LoadU16(in + 16);
-    l.textStyle = pbase::LoadI16(in + 18);
-    l.spare24 = pbase::LoadU16(in + 24);
-    l.borderWeight = pbase::LoadI16(in + 26);
-    l.borderColour = pbase::LoadU32(in + 28);
-    std::memcpy(l.spare32, in + 32, sizeof l.spare32);
-    l.nameQuestion = pbase::LoadI16(in + 148);
-    l.idQuestion = pbase::LoadI16(in + 150);
+    pbase::ReadFields(in, LOGIN_REC_SIZE, l);
+}
+
+std::string Login_Layouts() {
+    return pbase::LayoutText<LOGIN_REC>("LOGIN_REC", LOGIN_REC_SIZE);
+}
+
+template <class IO> void Fields(IO& io, LOGIN_BTN_SIZE& s) {
+    io.I16("width", s.width);
+    io.I16("height", s.height);
+}
+
+template <class IO> void Fields(IO& io, LOGIN_BUTTONS& b) {
+    io.Subs("size", b.size);
+    io.At(kLoginButtonSetAt);
+    io.Bytes("set", b.set);
+}
+
+LOGIN_BUTTONS Login_Buttons(const LOGIN_REC* l) {
+    LOGIN_BUTTONS b{};
+    if (l) pbase::ReadFields(l->spare32, sizeof l->spare32, b);
+    return b;
+}
+
+void Login_SetButtons(LOGIN_REC* l, const LOGIN_BUTTONS& b) {
+    if (l) pbase::WriteFields(l->spare32, sizeof l->spare32, b);
+}
+
+std::string Login_ButtonsLayouts() {
+    return pbase::LayoutText<LOGIN_BUTTONS>("LOGIN_BUTTONS (LOGIN_REC.spare32)",
+                                            sizeof(LOGIN_REC::spare32));
 }
 
 int Doc_NewLoginRec(LOGIN_REC** holder, int respondent, int report) {

@@ -51,6 +51,24 @@ struct LOGIN_REC {
 
 void Login_Encode(const LOGIN_REC& l, uint8_t* out);
 void Login_Decode(const uint8_t* in, LOGIN_REC& l);
+// The record's layout, as the layout listing keeps it.
+std::string Login_Layouts();
+
+// The button pictures a paged survey's login keeps in its spare bytes at 32:
+// each button's picture width and height, then the picture set's name.
+enum : int { LOGIN_BUTTONS_KEPT = 13 };
+constexpr size_t kLoginButtonSetAt = 4 * LOGIN_BUTTONS_KEPT; // in spare32
+struct LOGIN_BTN_SIZE {
+    int16_t width, height;
+};
+struct LOGIN_BUTTONS {
+    LOGIN_BTN_SIZE size[LOGIN_BUTTONS_KEPT];
+    char set[52]; // the name, to a zero when shorter
+};
+// The login's buttons (zero for a null login).
+LOGIN_BUTTONS Login_Buttons(const LOGIN_REC* l);
+void Login_SetButtons(LOGIN_REC* l, const LOGIN_BUTTONS& b);
+std::string Login_ButtonsLayouts();
 
 int Doc_NewLoginRec(LOGIN_REC** holder, int respondent, int report);
 int Login_Free(LOGIN_REC** holder);

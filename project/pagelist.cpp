@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
 #include "project/docsettings.h"
 #include "project/projutil.h"
 
@@ -35,35 +36,47 @@ long EntryCount(MORVELL_UTIL* u, const PAGE_LIST* l) {
 
 } // namespace
 
+// The stored layouts, one description each for the reader, the writer and
+// the layout listing. The pointer places are zero and a reader leaves the
+// record's own (its record starts cleared).
+template <class IO> void Fields(IO& io, PAGE_LIST& l) {
+    io.Zero("holder", 4);
+    io.U32("flags", l.flags);
+    io.I16("pages", l.pages);
+    io.I16("reserved", l.reserved);
+    io.Zero("entries", 4);
+    io.Zero("cells", 4);
+    io.Zero("pageRecs", 4);
+}
+
+template <class IO> void Fields(IO& io, PAGE_ENTRY& e) {
+    io.U32("flags", e.flags);
+    io.I32("top", e.top);
+    io.I16("firstTile", e.firstTile);
+    io.I16("tileCount", e.tileCount);
+    io.Text("name", e.name);
+}
+
 void PageList_Encode(const PAGE_LIST& l, uint8_t* o) {
-    std::memset(o, 0, PAGE_LIST_SIZE);
-    StoreU32(o + 4, l.flags);
-    StoreI16(o + 8, l.pages);
-    StoreI16(o + 10, l.reserved);
+    pbase::WriteFields(o, PAGE_LIST_SIZE, l);
 }
 
 void PageList_Decode(const uint8_t* in, PAGE_LIST& l) {
     std::memset(&l, 0, sizeof l);
-    l.flags = LoadU32(in + 4);
-    l.pages = LoadI16(in + 8);
-    l.reserved = LoadI16(in + 10);
+    pbase::ReadFields(in, PAGE_LIST_SIZE, l);
 }
 
 void PageList_EncodeEntry(const PAGE_ENTRY& e, uint8_t* o) {
-    StoreU32(o, e.flags);
-    StoreI32(o + 4, e.top);
-    StoreI16(o + 8, e.firstTile);
-    StoreI16(o + 10, e.tileCount);
-    StoreText(o + 12, e.name, sizeof e.name);
+    pbase::WriteFields(o, PAGE_ENTRY_SIZE, e);
 }
 
 void PageList_DecodeEntry(const uint8_t* in, PAGE_ENTRY& e) {
-    e.flags = LoadU32(in);
-    e.top = LoadI32(in + 4);
-    e.firstTile = LoadI16(in + 8);
-    e.tileCount = LoadI16(in + 10);
-    std::memcpy(e.name, in + 12, sizeof e.name);
-    e.name[sizeof e.name - 1] = 0;
+    pbase::ReadFields(in, PAGE_ENTRY_SIZE, e);
+}
+
+std::string PageList_Layouts() {
+    return pbase::LayoutText<PAGE_LIST>("PAGE_LIST", PAGE_LIST_SIZE) +
+           pbase::LayoutText<PAGE_ENTRY>("PAGE_ENTRY", PAGE_ENTRY_SIZE);
 }
 
 void PageList_Init(PAGE_LIST* l) {

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "tiles/txsty.h"
 
@@ -65,6 +66,8 @@ struct PAGE_LIST {
 
 void PageList_Encode(const PAGE_LIST& l, uint8_t* out);
 void PageList_Decode(const uint8_t* in, PAGE_LIST& l);
+// The records' layouts, as the layout listing keeps them.
+std::string PageList_Layouts();
 void PageList_EncodeEntry(const PAGE_ENTRY& e, uint8_t* out);
 void PageList_DecodeEntry(const uint8_t* in, PAGE_ENTRY& e);
 

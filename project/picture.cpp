@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
 #include "platform/base/files.h"
 #include "platform/paint/dib.h"
 #include "platform/paint/pictures.h"
@@ -131,18 +132,32 @@ void MV_SECDIB::Clear() {
     headBytes_ = 0;
 }
 
+namespace {
+
+// A DIB's header, read by its one description (width, height and the rest
+// zero when fewer bytes are there).
+ppaint::DibHeader HeadOf(const uint8_t* dib, size_t size) {
+    ppaint::DibHeader h{};
+    if (dib && size >= ppaint::kDibHeaderSize) ppaint::ReadDibHeader(dib, &h);
+    return h;
+}
+ppaint::DibHeader HeadOf(const std::vector<uint8_t>& dib) {
+    return HeadOf(dib.data(), dib.size());
+}
+
+} // namespace
+
 int MV_SECDIB::Width() const {
-    return dib_.empty() ? 0 : pbase::LoadI32(dib_.data() + 4);
+    return HeadOf(dib_).width;
 }
 
 int MV_SECDIB::Height() const {
-    if (dib_.empty()) return 0;
-    int32_t h = pbase::LoadI32(dib_.data() + 8);
+    const int32_t h = HeadOf(dib_).height;
     return h < 0 ? -h : h;
 }
 
 int MV_SECDIB::BitCount() const {
-    return dib_.empty() ? 0 : pbase::LoadU16(dib_.data() + 14);
+    return HeadOf(dib_).bitCount;
 }
 
 int MV_SECDIB::PaddedWidth() const {
@@ -151,39 +166,43 @@ int MV_SECDIB::PaddedWidth() const {
 }
 
 int32_t MV_SECDIB::ImageSize() const {
-    return dib_.empty() ? 0 : pbase::LoadI32(dib_.data() + 20);
+    return int32_t(HeadOf(dib_).imageSize);
 }
 
 int32_t MV_SECDIB::XPelsPerMeter() const {
-    return dib_.empty() ? 0 : pbase::LoadI32(dib_.data() + 24);
+    return HeadOf(dib_).xPelsPerMeter;
 }
 
 int32_t MV_SECDIB::YPelsPerMeter() const {
-    return dib_.empty() ? 0 : pbase::LoadI32(dib_.data() + 28);
+    return HeadOf(dib_).yPelsPerMeter;
 }
 
 // ---- Records ----
 
+// The stored layout, one description for the reader, the writer and the
+// layout listing: the pointers come back null.
+template <class IO> void Fields(IO& io, PICTURE& p) {
+    ZQ_PTR(io, "util", p.util);
+    io.U32("flags", p.flags);
+    io.U32("reserved", p.reserved);
+    ZQ_PTR(io, "name", p.name);
+    ZQ_PTR(io, "image", p.image);
+    io.I32("heightTw", p.heightTw);
+    io.I32("widthTw", p.widthTw);
+    io.I32("heightPx", p.heightPx);
+    io.I32("widthPx", p.widthPx);
+}
+
 void Pic_EncodeRcd(const PICTURE& p, uint8_t out[kPicRcdSize]) {
-    std::memset(out, 0, kPicRcdSize);
-    pbase::StoreU32(out + 4, p.flags);
-    pbase::StoreU32(out + 8, p.reserved);
-    pbase::StoreI32(out + 20, p.heightTw);
-    pbase::StoreI32(out + 24, p.widthTw);
-    pbase::StoreI32(out + 28, p.heightPx);
-    pbase::StoreI32(out + 32, p.widthPx);
+    pbase::WriteFields(out, kPicRcdSize, p);
 }
 
 void Pic_DecodeRcd(const uint8_t in[kPicRcdSize], PICTURE& p) {
-    p.util.m_pUtil = nullptr;
-    p.flags = pbase::LoadU32(in + 4);
-    p.reserved = pbase::LoadU32(in + 8);
-    p.name = nullptr;
-    p.image = nullptr;
-    p.heightTw = pbase::LoadI32(in + 20);
-    p.widthTw = pbase::LoadI32(in + 24);
-    p.heightPx = pbase::LoadI32(in + 28);
-    p.widthPx = pbase::LoadI32(in + 32);
+    pbase::ReadFields(in, kPicRcdSize, p);
+}
+
+std::string Pic_Layouts() {
+    return pbase::LayoutText<PICTURE>("PICTURE", kPicRcdSize);
 }
 
 MV_SECDIB* Pic_Image(const PICTURE* p) {
@@ -447,14 +466,10 @@ int Pic_DibFromMem(MV_SECDIB* image, uint8_t* block, int32_t length) {
     if (!image || !block) return Fail(u, kSrcDibFromMem, 0xD001);
     if (length < 40) return 3;
     int headBytes = 0;
-    if (pbase::LoadU32(block + 14) != 40 ||
+    if (HeadOf(block + 14, size_t(length)).size != 40 ||
         u->UnpackDibInfo(block + 14, nullptr, &headBytes, nullptr) != 0)
         return 3;
-    block[0] = 'B';
-    block[1] = 'M';
-    pbase::StoreU32(block + 2, uint32_t(length) + 14);
-    pbase::StoreU32(block + 6, 0);
-    pbase::StoreU32(block + 10, uint32_t(headBytes) + 14);
+    ppaint::WriteBmpFileHeader(block, ppaint::BmpFileHeaderFor(size_t(length), size_t(headBytes)));
     MV_SECDIB loaded;
     if (loaded.LoadAs(block, size_t(length) + 14, int(ppaint::PictureKind::Bmp), nullptr) != 0)
         return 3;
@@ -492,7 +507,11 @@ int32_t Pic_PackDib(const MV_SECDIB* image, void** block, int jpegRule, int32_t*
         if (!out) return Leave(u, kSrcPackDib), 0;
         std::memset(out, 0x80, size_t(total));
         std::memcpy(out, image->Header(), h);
-        if (computed) pbase::StoreU32(out + 20, uint32_t(s));
+        if (computed && h >= ppaint::kDibHeaderSize) {
+            ppaint::DibHeader head = HeadOf(out, h);
+            head.imageSize = uint32_t(s);
+            ppaint::WriteDibHeader(out, head);
+        }
         size_t bits = s;
         if (computed && image->BitCount() == 24 && jpegRule)
             bits = ppaint::DibRowBytes(image->Width(), 24) * size_t(image->Height());

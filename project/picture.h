@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "util/vellcore.h"
@@ -88,6 +89,8 @@ struct PIC_LIST {
 void Pic_EncodeRcd(const PICTURE& p, uint8_t out[kPicRcdSize]);
 // Reads flags, reserved word and sizes; the pointer places come back null.
 void Pic_DecodeRcd(const uint8_t in[kPicRcdSize], PICTURE& p);
+// The record's layout, as the layout listing keeps it.
+std::string Pic_Layouts();
 
 MV_SECDIB* Pic_Image(const PICTURE* p); // null for a raw picture or none
 

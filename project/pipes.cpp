@@ -5,18 +5,13 @@
 #include <vector>
 
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
 #include "project/docsettings.h"
 #include "project/projutil.h"
 #include "project/sites.h"
 #include "tiles/textblock.h"
 
 using namespace projutil;
-using pbase::LoadI16;
-using pbase::LoadU16;
-using pbase::LoadU32;
-using pbase::StoreI16;
-using pbase::StoreU16;
-using pbase::StoreU32;
 
 namespace {
 
@@ -53,32 +48,72 @@ int WriteEntries(TILE_RCDIO& io, const T* items, int n, size_t stride, Enc enc, 
 
 // ---- Data pipes ----
 
+// The stored layouts, one description each for the reader, the writer and
+// the layout listing. The pointer places are zero and a reader leaves the
+// record's own (its record starts cleared).
+// The file holds a pipe's flag bits 16-31 and an item's bits 4-31 as the
+// writer had them; a reader clears them.
+template <class IO> void Fields(IO& io, PIPE_ITEM& it) {
+    io.UnkeptBits("flags", it.flags, ~uint32_t(0xF));
+    io.I16("question", it.question);
+    io.Array("sub", it.sub);
+    io.I16("value", it.value);
+    io.Zero("text", 4);
+}
+
+template <class IO> void Fields(IO& io, DATA_PIPE& p) {
+    io.Zero("util", 4);
+    io.UnkeptBits("flags", p.flags, ~uint32_t(0xFFFF));
+    io.Zero("fileName", 4);
+    io.Zero("connection", 4);
+    io.Zero("table", 4);
+    io.I16("page", p.page);
+    io.I16("delimiter", p.delimiter);
+    io.I16("keyQuestion", p.keyQuestion);
+    io.I16("keyPart", p.keyPart);
+    io.I16("itemCount", p.itemCount);
+    io.U16("spare30", p.spare30);
+    io.Zero("items", 4);
+    // The name holds at most 25 characters; bytes 26 and 27 are kept.
+    io.Text("name", p.name, 26);
+    io.Bytes("name26", reinterpret_cast<uint8_t*>(p.name + 26), 2);
+}
+
+// The file holds flag bits 20-31 as the writer had them; a reader clears
+// them.
+template <class IO> void Fields(IO& io, WEB_RPT& r) {
+    io.Zero("util", 4);
+    io.UnkeptBits("flags", r.flags, ~uint32_t(0xFFFFF));
+    io.Zero("name", 4);
+    io.I16("kind", r.kind);
+    io.U16("spare14", r.spare14);
+    io.U32("spare16", r.spare16);
+    io.Zero("heading", 4);
+    io.I32("count", r.count);
+    io.Zero("entries", 4);
+    io.U32("value32", r.value32);
+    io.U32("value36", r.value36);
+    io.I16("value40", r.value40);
+    io.I16("value42", r.value42);
+    io.U32("spare44", r.spare44);
+}
+
+template <class IO> void Fields(IO& io, WEB_RPT_ENTRY& e) {
+    io.U32("flags", e.flags);
+    io.U32("value4", e.value4);
+    io.U32("value8", e.value8);
+    io.Zero("caption", 4);
+    io.U16("item", e.item);
+    io.U16("spare18", e.spare18);
+}
+
 void Pipe_Encode(const DATA_PIPE& p, uint8_t* o) {
-    std::memset(o, 0, DATA_PIPE_SIZE);
-    StoreU32(o + 4, p.flags);
-    StoreI16(o + 20, p.page);
-    StoreI16(o + 22, p.delimiter);
-    StoreI16(o + 24, p.keyQuestion);
-    StoreI16(o + 26, p.keyPart);
-    StoreI16(o + 28, p.itemCount);
-    StoreU16(o + 30, p.spare30);
-    // The name and zeros to byte 61; bytes 62 and 63 as read.
-    StoreText(o + 36, p.name, 26);
-    std::memcpy(o + 62, p.name + 26, 2);
+    pbase::WriteFields(o, DATA_PIPE_SIZE, p);
 }
 
 void Pipe_Decode(const uint8_t* in, DATA_PIPE& p) {
     std::memset(&p, 0, sizeof p);
-    p.flags = LoadU32(in + 4);
-    p.page = LoadI16(in + 20);
-    p.delimiter = LoadI16(in + 22);
-    p.keyQuestion = LoadI16(in + 24);
-    p.keyPart = LoadI16(in + 26);
-    p.itemCount = LoadI16(in + 28);
-    p.spare30 = LoadU16(in + 30);
-    std::memcpy(p.name, in + 36, sizeof p.name);
-    // The name holds at most 25 characters; bytes 62 and 63 stay as read.
-    p.name[25] = 0;
+    pbase::ReadFields(in, DATA_PIPE_SIZE, p);
     // "Replace only if empty" never holds together with "update all".
     if (p.flags & PIPE_UPDATE_ALL) p.flags &= ~PIPE_REPLACE_IF_EMPTY;
 }
@@ -176,14 +211,7 @@ int Pipe_Write(const DATA_PIPE* p, TILE_RCDIO& io, uint32_t* cs) {
     if (!rc) rc = TextBlock_Write(io, p->table, cs);
     const PIPE_ITEM* items = p->items;
     int n = items ? p->itemCount : 0;
-    auto enc = [](const PIPE_ITEM& it, uint8_t* o) {
-        StoreU32(o, it.flags);
-        StoreI16(o + 4, it.question);
-        StoreI16(o + 6, it.sub[0]);
-        StoreI16(o + 8, it.sub[1]);
-        StoreI16(o + 10, it.value);
-        StoreU32(o + 12, 0);
-    };
+    auto enc = [](const PIPE_ITEM& it, uint8_t* o) { pbase::WriteFields(o, PIPE_ITEM_SIZE, it); };
     if (!rc) rc = WriteEntries(io, items, n, PIPE_ITEM_SIZE, enc, cs);
     for (int i = 0; i < n && !rc; i++)
         rc = TextBlock_Write(io, items[i].text, cs);
@@ -204,11 +232,7 @@ int Pipe_ReadParts(DATA_PIPE* p, TILE_RCDIO& io, uint32_t* cs) {
         if (items) {
             for (int i = 0; i < p->itemCount; i++) {
                 const uint8_t* e = static_cast<const uint8_t*>(raw) + PIPE_ITEM_SIZE * size_t(i);
-                items[i].flags = LoadU32(e) & 0xF;
-                items[i].question = LoadI16(e + 4);
-                items[i].sub[0] = LoadI16(e + 6);
-                items[i].sub[1] = LoadI16(e + 8);
-                items[i].value = LoadI16(e + 10);
+                pbase::ReadFields(e, PIPE_ITEM_SIZE, items[i]);
             }
             p->items = items;
             for (int i = 0; i < p->itemCount; i++)
@@ -234,7 +258,6 @@ int Pipe_Read(DATA_PIPE** holder, TILE_RCDIO& io, uint32_t* cs) {
     if (p) {
         Pipe_Decode(static_cast<const uint8_t*>(block), *p);
         p->util = u;
-        p->flags &= 0xFFFF;
     }
     FreeBlk(u, block);
     if (rc) return rc;
@@ -246,31 +269,19 @@ int Pipe_Read(DATA_PIPE** holder, TILE_RCDIO& io, uint32_t* cs) {
 // ---- Online reports ----
 
 void WebRpt_Encode(const WEB_RPT& r, uint8_t* o) {
-    std::memset(o, 0, WEB_RPT_SIZE);
-    StoreU32(o + 4, r.flags);
-    StoreI16(o + 12, r.kind);
-    StoreU16(o + 14, r.spare14);
-    StoreU32(o + 16, r.spare16);
-    StoreU32(o + 24, uint32_t(r.count));
-    StoreU32(o + 32, r.value32);
-    StoreU32(o + 36, r.value36);
-    StoreI16(o + 40, r.value40);
-    StoreI16(o + 42, r.value42);
-    StoreU32(o + 44, r.spare44);
+    pbase::WriteFields(o, WEB_RPT_SIZE, r);
 }
 
 void WebRpt_Decode(const uint8_t* in, WEB_RPT& r) {
     std::memset(&r, 0, sizeof r);
-    r.flags = LoadU32(in + 4);
-    r.kind = LoadI16(in + 12);
-    r.spare14 = LoadU16(in + 14);
-    r.spare16 = LoadU32(in + 16);
-    r.count = int32_t(LoadU32(in + 24));
-    r.value32 = LoadU32(in + 32);
-    r.value36 = LoadU32(in + 36);
-    r.value40 = LoadI16(in + 40);
-    r.value42 = LoadI16(in + 42);
-    r.spare44 = LoadU32(in + 44);
+    pbase::ReadFields(in, WEB_RPT_SIZE, r);
+}
+
+std::string Pipe_Layouts() {
+    return pbase::LayoutText<PIPE_ITEM>("PIPE_ITEM", PIPE_ITEM_SIZE) +
+           pbase::LayoutText<DATA_PIPE>("DATA_PIPE", DATA_PIPE_SIZE) +
+           pbase::LayoutText<WEB_RPT>("WEB_RPT", WEB_RPT_SIZE) +
+           pbase::LayoutText<WEB_RPT_ENTRY>("WEB_RPT_ENTRY", WEB_RPT_ENTRY_SIZE);
 }
 
 int WebRpt_New(WEB_RPT** holder) {
@@ -350,12 +361,7 @@ int WebRpt_Write(const WEB_RPT* r, TILE_RCDIO& io, uint32_t* cs) {
     const WEB_RPT_ENTRY* e = r->entries;
     int n = e ? r->count : 0;
     auto enc = [](const WEB_RPT_ENTRY& x, uint8_t* o) {
-        StoreU32(o, x.flags);
-        StoreU32(o + 4, x.value4);
-        StoreU32(o + 8, x.value8);
-        StoreU32(o + 12, 0);
-        StoreU16(o + 16, x.item);
-        StoreU16(o + 18, x.spare18);
+        pbase::WriteFields(o, WEB_RPT_ENTRY_SIZE, x);
     };
     if (!rc) rc = WriteEntries(io, e, n, WEB_RPT_ENTRY_SIZE, enc, cs);
     for (int i = 0; i < n && !rc; i++)
@@ -374,7 +380,6 @@ int WebRpt_Read(WEB_RPT** holder, TILE_RCDIO& io, uint32_t* cs) {
     if (r) {
         WebRpt_Decode(static_cast<const uint8_t*>(block), *r);
         r->util = u;
-        r->flags &= 0xFFFFF;
     }
     FreeBlk(u, block);
     if (rc) return rc;
@@ -391,11 +396,7 @@ int WebRpt_Read(WEB_RPT** holder, TILE_RCDIO& io, uint32_t* cs) {
         if (!e) rc = Pending(u) ? TopErr(u) : 0xD002;
         for (int32_t i = 0; e && i < count; i++) {
             const uint8_t* p = static_cast<const uint8_t*>(raw) + WEB_RPT_ENTRY_SIZE * size_t(i);
-            e[i].flags = LoadU32(p);
-            e[i].value4 = LoadU32(p + 4);
-            e[i].value8 = LoadU32(p + 8);
-            e[i].item = LoadU16(p + 16);
-            e[i].spare18 = LoadU16(p + 18);
+            pbase::ReadFields(p, WEB_RPT_ENTRY_SIZE, e[i]);
         }
         if (e) {
             r->entries = e;

@@ -91,6 +91,8 @@ void Pipe_Encode(const DATA_PIPE& p, uint8_t* out);
 void Pipe_Decode(const uint8_t* in, DATA_PIPE& p);
 void WebRpt_Encode(const WEB_RPT& r, uint8_t* out);
 void WebRpt_Decode(const uint8_t* in, WEB_RPT& r);
+// The records' layouts, as the layout listing keeps them.
+std::string Pipe_Layouts();
 
 int Pipe_Init(DATA_PIPE* p, int kind);
 

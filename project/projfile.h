@@ -25,6 +25,8 @@
 #include "project/projfile_hdr.h"
 #include "project/rcd_file.h"
 
+struct ANS_DB;
+
 struct PROJECT;
 struct QST_STORE;
 struct DOC_LIST;
@@ -107,9 +109,13 @@ int Proj_OpenSaveTemp(PROJECT* p, const char* target, int keepBackup, PROJ_SAVE_
 int Proj_WriteFile(PROJECT* p, PROJ_SAVE_CTX* ctx, void* window, int keepBackup, int closing);
 // 1 when it started a progress run, 0 when it joined one.
 int Proj_StartSaveProgress(PROJECT* p, PROJ_SAVE_CTX* ctx, void* window);
-// After a save: re-reads the preference bits of the saved file and clears
-// the change bits; 0, negative when there was nothing to rebind, or an error.
-int Proj_RebindAnswers(PROJECT* p, const char* path, const PROJ_FILE_HDR* hdr);
+// After a save: the project's answers come from the saved file, renumbered
+// as they were written, and the change bits are cleared. written is the
+// database of the section the save wrote (Ans_TakeWrittenDb), taken over
+// with the file mapped; without it the preference bits and the answer
+// section are read back from the file. 0, or an error.
+int Proj_RebindAnswers(PROJECT* p, const char* path, const PROJ_FILE_HDR* hdr,
+                       ANS_DB* written = nullptr);
 
 // The backup name of a path: its folder, its file name up to the first '.',
 // then ".bak".

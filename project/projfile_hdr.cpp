@@ -6,6 +6,7 @@
 
 #include "answers/ans_db.h"
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
 #include "platform/base/files.h"
 #include "pmlformat/pml_read.h"
 #include "pmlformat/pml_uid.h"
@@ -72,31 +73,39 @@ int Proj_SectionErrorCode(ProjSection s) {
     return s >= 0 && s < PROJ_SEC_COUNT ? kCodes[s] : 0;
 }
 
+// The stored layout, one description for the reader, the writer and the
+// layout listing. The unused place of the table is stored as zero.
+template <class IO> void Fields(IO& io, PROJ_FILE_HDR& h) {
+    io.Text("signature", h.signature);
+    io.Text("baseName", h.baseName);
+    io.Zero("spare294", 2);
+    io.I32("revision", h.revision);
+    io.U16("flags", h.flags);
+    io.Zero("spare302", 2);
+    for (int i = 0; i < PROJ_POS_COUNT; ++i) {
+        const std::string name = "pos[" + std::to_string(i) + "]";
+        if (i == PROJ_POS_UNUSED)
+            io.ReadOnly(name.c_str(), h.pos[i]);
+        else
+            io.I32(name.c_str(), h.pos[i]);
+    }
+    io.Text("uid", h.uid); // not in the older, shorter form
+    io.Zero("spare390", 2);
+}
+
 void Proj_EncodeHeader(const PROJ_FILE_HDR& h, uint8_t out[kProjHdrSize]) {
-    std::memset(out, 0, kProjHdrSize);
-    std::memcpy(out, h.signature, sizeof h.signature);
-    out[33] = 0;
-    std::memcpy(out + 34, h.baseName, sizeof h.baseName);
-    out[293] = 0;
-    pbase::StoreI32(out + 296, h.revision);
-    pbase::StoreU16(out + 300, h.flags);
-    for (int i = 0; i < PROJ_POS_COUNT; ++i)
-        pbase::StoreI32(out + 304 + 4 * i, i == PROJ_POS_UNUSED ? 0 : h.pos[i]);
-    std::memcpy(out + 376, h.uid, sizeof h.uid);
-    out[389] = 0;
+    pbase::WriteFields(out, kProjHdrSize, h);
 }
 
 bool Proj_DecodeHeader(const uint8_t* in, int size, PROJ_FILE_HDR* h) {
     if (!in || !h || (size != kProjHdrSize && size != kProjHdrOldSize)) return false;
     *h = PROJ_FILE_HDR{};
-    CopyText(h->signature, sizeof h->signature, in, 34);
-    CopyText(h->baseName, sizeof h->baseName, in + 34, 260);
-    h->revision = pbase::LoadI32(in + 296);
-    h->flags = pbase::LoadU16(in + 300);
-    for (int i = 0; i < PROJ_POS_COUNT; ++i)
-        h->pos[i] = pbase::LoadI32(in + 304 + 4 * i);
-    if (size == kProjHdrSize) CopyText(h->uid, sizeof h->uid, in + 376, 14);
+    pbase::ReadFieldsPrefix(in, size_t(size), *h);
     return true;
+}
+
+std::string Proj_HeaderLayouts() {
+    return pbase::LayoutText<PROJ_FILE_HDR>("PROJ_FILE_HDR", kProjHdrSize);
 }
 
 void Proj_MakeNewHeader(const char* path, PROJ_FILE_HDR* h) {

@@ -6,6 +6,7 @@
 
 #include "appstate/appglob.h"
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
 #include "platform/base/cp1252.h"
 #include "project/doclist.h"
 #include "project/docview.h"
@@ -344,21 +345,54 @@ bool Proj_FindImportHistByFile(PROJ_HISTORY* h, const char* path, uint8_t** bits
     return any;
 }
 
+// The stored layouts, one description each for the reader, the writer and
+// the layout listing. The pointer places are zero and a reader leaves the
+// record's own; the times stand at 4-byte places.
+template <class IO> void Fields(IO& io, PROJ_HISTORY& h) {
+    io.Zero("util", 4);
+    ZQ_PACKED(io, "created", h.created);
+    io.Zero("createdAs", 4);
+    ZQ_PACKED(io, "changedSaved", h.changedSaved);
+    ZQ_PACKED(io, "saved", h.saved);
+    io.I32("importCount", h.importCount);
+    io.Zero("imports", 4);
+    io.I32("dataExpCount", h.dataExpCount);
+    io.Zero("dataExps", 4);
+    io.I32("publishCount", h.publishCount);
+    io.Zero("publishes", 4);
+}
+
+template <class IO> void Fields(IO& io, PROJ_HIST_ENTRY& e) {
+    io.Zero("util", 4);
+    io.U32("flags", e.flags);
+    ZQ_PACKED(io, "opTime", e.opTime);
+    ZQ_PACKED(io, "secondTime", e.secondTime);
+    io.Zero("text", 4);
+    io.Zero("log", 4); // not in the older, shorter publishing entry
+}
+
+// The session's open bit is never stored.
+template <class IO> void Fields(IO& io, PROJ_ACCESS& a) {
+    io.Zero("util", 4);
+    io.RunTimeBits("flags", a.flags, uint16_t(1));
+    io.U16("spare", a.spare);
+    io.Array("pwd", a.pwd);
+}
+
 void Proj_EncodeHistRcd(const PROJ_HISTORY* h, uint8_t out[kProjHistRcdSize]) {
-    std::memset(out, 0, kProjHistRcdSize);
-    pbase::StoreU64(out + 4, h->created);
-    pbase::StoreU64(out + 16, h->changedSaved);
-    pbase::StoreU64(out + 24, h->saved);
-    pbase::StoreU32(out + 32, uint32_t(h->importCount));
-    pbase::StoreU32(out + 40, uint32_t(h->dataExpCount));
-    pbase::StoreU32(out + 48, uint32_t(h->publishCount));
+    pbase::WriteFields(out, kProjHistRcdSize, *h);
+}
+
+void Proj_DecodeHistRcd(const uint8_t in[kProjHistRcdSize], PROJ_HISTORY* h) {
+    pbase::ReadFields(in, kProjHistRcdSize, *h);
 }
 
 void Proj_EncodeHistEntry(const PROJ_HIST_ENTRY* e, uint8_t out[kProjHistEntrySize]) {
-    std::memset(out, 0, kProjHistEntrySize);
-    pbase::StoreU32(out + 4, e->flags);
-    pbase::StoreU64(out + 8, e->opTime);
-    pbase::StoreU64(out + 16, e->secondTime);
+    pbase::WriteFields(out, kProjHistEntrySize, *e);
+}
+
+void Proj_DecodeHistEntry(const uint8_t* in, int len, PROJ_HIST_ENTRY* e) {
+    pbase::ReadFieldsPrefix(in, size_t(len), *e);
 }
 
 int Proj_NewAccess(MORVELL_UTIL* u, PROJ_ACCESS** out) {
@@ -476,25 +510,24 @@ const char* Proj_NewPasswordProblem(const char* text, const char* confirm) {
 }
 
 void Proj_EncodeAccess(const PROJ_ACCESS* a, uint8_t out[kProjAccessRcdSize]) {
-    std::memset(out, 0, kProjAccessRcdSize);
-    pbase::StoreU16(out + 4, uint16_t(a->flags & ~1u));
-    pbase::StoreU16(out + 6, a->spare);
-    for (int i = 0; i < 16; ++i)
-        pbase::StoreU32(out + 8 + 4 * i, a->pwd[i]);
+    pbase::WriteFields(out, kProjAccessRcdSize, *a);
 }
 
 void Proj_DecodeAccess(PROJ_ACCESS* a, const uint8_t in[kProjAccessRcdSize]) {
-    a->flags = pbase::LoadU16(in + 4);
-    a->spare = pbase::LoadU16(in + 6);
-    for (int i = 0; i < 16; ++i)
-        a->pwd[i] = pbase::LoadU32(in + 8 + 4 * i);
+    pbase::ReadFields(in, kProjAccessRcdSize, *a);
     // The session starts with no level open; a level with a password locks its
     // kind until the user unlocks it.
-    a->flags &= uint16_t(~(1u | ACC_OPEN_ALL));
+    a->flags &= uint16_t(~ACC_OPEN_ALL);
     for (int k = 1; k <= 3; ++k) {
         if (Proj_HasPassword(a, k))
             Proj_SetLock(a, k, 1);
         else
             a->flags |= uint16_t(1u << (3 + k));
     }
+}
+
+std::string Proj_HistLayouts() {
+    return pbase::LayoutText<PROJ_HISTORY>("PROJ_HISTORY", kProjHistRcdSize) +
+           pbase::LayoutText<PROJ_HIST_ENTRY>("PROJ_HIST_ENTRY", kProjHistEntrySize) +
+           pbase::LayoutText<PROJ_ACCESS>("PROJ_ACCESS", kProjAccessRcdSize);
 }

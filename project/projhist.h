@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "project/project.h"
 
@@ -83,6 +84,13 @@ bool Proj_FindImportHistByFile(PROJ_HISTORY* h, const char* path, uint8_t** bits
 // Codecs of the stored records (pointer fields are written as zero).
 void Proj_EncodeHistRcd(const PROJ_HISTORY* h, uint8_t out[kProjHistRcdSize]);
 void Proj_EncodeHistEntry(const PROJ_HIST_ENTRY* e, uint8_t out[kProjHistEntrySize]);
+// The readers of the records into the caller's: the pointers as they were.
+// An entry of len bytes below the whole (an older publishing entry) reads the
+// fields it holds.
+void Proj_DecodeHistRcd(const uint8_t in[kProjHistRcdSize], PROJ_HISTORY* h);
+void Proj_DecodeHistEntry(const uint8_t* in, int len, PROJ_HIST_ENTRY* e);
+// The records' layouts, as the layout listing keeps them.
+std::string Proj_HistLayouts();
 
 // History section: the record, the created-as block, each list's entries
 // (record, text block, log block), one checksum over all. 0 or a file result.

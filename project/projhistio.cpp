@@ -101,13 +101,14 @@ int Proj_ReadHistoryIo(PROJ_HISTORY* h, TILE_RCDIO& io) {
     int r = io.ReadSized(rec, &len, kProjHistRcdSize, &cs);
     if (r != 0) return r;
     if (len != kProjHistRcdSize) return 3;
-    int32_t counts[3] = {pbase::LoadI32(rec + 32), pbase::LoadI32(rec + 40),
-                         pbase::LoadI32(rec + 48)};
+    PROJ_HISTORY read{};
+    Proj_DecodeHistRcd(rec, &read);
+    int32_t counts[3] = {read.importCount, read.dataExpCount, read.publishCount};
     for (int32_t c : counts)
         if (c < 0) return 3;
-    h->created = pbase::LoadU64(rec + 4);
-    h->changedSaved = pbase::LoadU64(rec + 16);
-    h->saved = pbase::LoadU64(rec + 24);
+    h->created = read.created;
+    h->changedSaved = read.changedSaved;
+    h->saved = read.saved;
     char* createdAs = nullptr;
     r = ReadBlock(io, &createdAs, &cs);
     h->createdAs = FreeBlk(u, h->createdAs);
@@ -138,9 +139,7 @@ int Proj_ReadHistoryIo(PROJ_HISTORY* h, TILE_RCDIO& io) {
             PROJ_HIST_ENTRY& e = a[i];
             std::memset(&e, 0, sizeof(e));
             e.util = u;
-            e.flags = pbase::LoadU32(ent + 4);
-            e.opTime = pbase::LoadU64(ent + 8);
-            e.secondTime = pbase::LoadU64(ent + 16);
+            Proj_DecodeHistEntry(ent, len, &e);
             if (k == 0 && (rev < kRevImportKindMoved || (e.flags & 7) != 0))
                 e.flags = (e.flags & ~0x1F7u) | ((e.flags & 7) << 4);
             *l.count = i + 1;

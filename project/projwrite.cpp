@@ -266,17 +266,24 @@ int Proj_StartSaveProgress(PROJECT* p, PROJ_SAVE_CTX* ctx, void* window) {
     return 1;
 }
 
-int Proj_RebindAnswers(PROJECT* p, const char* path, const PROJ_FILE_HDR* hdr) {
+int Proj_RebindAnswers(PROJECT* p, const char* path, const PROJ_FILE_HDR* hdr, ANS_DB* written) {
     MORVELL_UTIL* u = p ? p->util : MORVELL_UTIL::Registered();
-    if (Refuse(u, kSrcRebind)) return TopErr(u);
+    if (Refuse(u, kSrcRebind)) {
+        Ans_FreeDb(&written);
+        return TopErr(u);
+    }
     if (!p || !p->slot[PS_QST_STORE] || !p->slot[PS_SCALES] || !hdr ||
-        hdr->pos[PROJ_POS_ANSWERS_SEEK] <= 0)
+        hdr->pos[PROJ_POS_ANSWERS_SEEK] <= 0) {
+        Ans_FreeDb(&written);
         return Fail(u, kSrcRebind, 0xD011);
+    }
     auto* store = static_cast<QST_STORE*>(p->slot[PS_QST_STORE]);
     auto* scales = static_cast<SCALE_LIST*>(p->slot[PS_SCALES]);
     MV_HFILE h = nullptr;
-    if (u->FileOpen(path, MV_GENERIC_READ, &h, 0) || !h)
+    if (u->FileOpen(path, MV_GENERIC_READ, &h, 0) || !h) {
+        Ans_FreeDb(&written);
         return Pending(u) ? Leave(u, kSrcRebind) : 15;
+    }
     RCD_FILE rf{};
     Proj_RcdFileInitRead(&rf, h, path);
     rf.nRev = hdr->revision;
@@ -289,21 +296,30 @@ int Proj_RebindAnswers(PROJECT* p, const char* path, const PROJ_FILE_HDR* hdr) {
     Proj_ClearChanged();
     Ans_SetSourceMode(1);
     Ans_FreeDb(reinterpret_cast<ANS_DB**>(&p->slot[PS_ANS_DB]));
-    // The preference bits and the answers read back from the saved file.
-    uint8_t bits[kProjPrefBitsSize] = {};
-    int len = 0;
-    uint32_t cs = 0;
-    int rc = u->SetFilePos(h, hdr->pos[PROJ_POS_PREFBITS]);
-    if (!rc) rc = io.ReadSized(bits, &len, kProjPrefBitsSize, &cs);
-    if (!rc && len != kProjPrefBitsSize) rc = 3;
-    if (!rc) rc = io.ReadCS(cs);
-    if (!rc) std::memcpy(gPrefBits, bits, sizeof bits);
-    if (!rc) rc = u->SetFilePos(h, hdr->pos[PROJ_POS_ANSWERS_SEEK]);
     auto** db = reinterpret_cast<ANS_DB**>(&p->slot[PS_ANS_DB]);
-    if (!rc) {
-        uint8_t settings[kProjHdrSize];
-        Proj_EncodeHeader(*hdr, settings);
-        rc = Ans_ReadDb(&rf, settings, scales, db);
+    uint8_t settings[kProjHdrSize];
+    Proj_EncodeHeader(*hdr, settings);
+    int rc = 0;
+    if (written) {
+        // Nothing the save has in memory is read back: the preference bits
+        // written are the ones here, and the database the save wrote takes
+        // the settings and its copy of the scales as a read gives them.
+        std::memcpy(written->settings, settings, sizeof written->settings);
+        written->scales = scales;
+        *db = written;
+        rc = Ans_OwnScaleList(written);
+    } else {
+        // The preference bits and the answers read back from the saved file.
+        uint8_t bits[kProjPrefBitsSize] = {};
+        int len = 0;
+        uint32_t cs = 0;
+        rc = u->SetFilePos(h, hdr->pos[PROJ_POS_PREFBITS]);
+        if (!rc) rc = io.ReadSized(bits, &len, kProjPrefBitsSize, &cs);
+        if (!rc && len != kProjPrefBitsSize) rc = 3;
+        if (!rc) rc = io.ReadCS(cs);
+        if (!rc) std::memcpy(gPrefBits, bits, sizeof bits);
+        if (!rc) rc = u->SetFilePos(h, hdr->pos[PROJ_POS_ANSWERS_SEEK]);
+        if (!rc) rc = Ans_ReadDb(&rf, settings, scales, db);
     }
     if (!rc) Ans_MapDbFile(*db, &rf);
     if (!rc && Pending(u)) rc = TopErr(u);
@@ -404,10 +420,15 @@ int Proj_WriteFile(PROJECT* p, PROJ_SAVE_CTX* ctx, void* window, int keepBackup,
         rc = w.io.WriteSized(gPrefBits, kProjPrefBitsSize, &cs);
         if (!rc) rc = w.io.WriteCS(cs);
     }
+    // The database of the answers written, for the project once the file
+    // is in place.
+    ANS_DB* written = nullptr;
     if (!rc && !Pending(u)) {
         w.Note(PROJ_POS_ANSWERS);
         w.Note(PROJ_POS_ANSWERS_SEEK);
+        Ans_KeepWrittenDb(!closing);
         rc = w.Section(p, PROJ_SEC_ANSWERS);
+        written = Ans_TakeWrittenDb();
     }
     // A pending import is complete once its answers are written: its log
     // becomes the text of its history entry before the history is written,
@@ -456,6 +477,7 @@ int Proj_WriteFile(PROJECT* p, PROJ_SAVE_CTX* ctx, void* window, int keepBackup,
     // target and the folder synced.
     if (!rc && !pbase::RenameFile(ctx->tempPath, target, true)) rc = 1;
     if (rc) {
+        Ans_FreeDb(&written);
         CloseAndDropTemp(ctx);
         // A file import whose completion failed leaves no history entry.
         if (Imp_Pending()) Imp_AbandonPending();
@@ -471,8 +493,10 @@ int Proj_WriteFile(PROJECT* p, PROJ_SAVE_CTX* ctx, void* window, int keepBackup,
     if (session) Proj_CloseSessionDataFile(0);
     ProjFile_SetOpenHeader(&hdr);
     if (!closing) {
-        int r = Proj_RebindAnswers(p, target.c_str(), &hdr);
+        int r = Proj_RebindAnswers(p, target.c_str(), &hdr, written);
         if (r > 0) rc = r;
+    } else {
+        Ans_FreeDb(&written);
     }
     if (!rc && !Pending(u)) Tally_AfterSave(answersNew ? 1 : 0);
     // Linked pictures are found again from where the saved file lies; when

@@ -9,6 +9,7 @@
 #include "answers/ans_write.h"
 #include "answers/sdf.h"
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
 #include "platform/base/files.h"
 #include "project/docsettings.h"
 #include "project/doclist.h"
@@ -50,13 +51,13 @@ int WriteTrailer(TILE_RCDIO& io) {
     uint8_t settings[6] = {};
     Ans_PreloadFormBytes(io.Position(), &form, &size, settings);
     if (!form || size < 0) size = 0;
-    uint8_t head[kTrailerHead] = {};
-    pbase::StoreU32(head, kSdfFormMagic);
-    pbase::StoreI32(head + 4, size + 26);
-    pbase::StoreI32(head + 8, -1);
-    std::memcpy(head + 12, settings, 6);
+    // The form record's head; the sized record writes its size word.
+    SDF_RCD_HEAD rh{int16_t(kTrailerHead), kSdfFormMagic, size + 26, -1, {}};
+    std::memcpy(rh.prefs, settings, 6);
+    uint8_t head[kSdfRecordHead];
+    Sdf_EncodeRcdHead(rh, head);
     uint32_t cs = 0;
-    int rc = io.WriteSized(head, kTrailerHead, &cs);
+    int rc = io.WriteSized(head + 2, kTrailerHead, &cs);
     if (!rc && size > 0) rc = io.WriteBytes(form, size, &cs);
     if (!rc) rc = io.WriteCS(cs);
     return rc;
@@ -158,13 +159,26 @@ int WriteBody(PROJECT* p, RCD_FILE& rf, TILE_RCDIO& io, int docNumber, SDF_HEADE
 
 } // namespace
 
+// The header's stored layout, one description for the reader, the writer
+// and the layout listing.
+template <class IO> void Fields(IO& io, SDF_HEADER& h) {
+    io.Array("pos", h.pos);
+    io.I32("formCount", h.formCount);
+    io.Zero("spare32", 4);
+    io.Bytes("projHeader", h.projHeader);
+    io.U32("flags", h.flags);
+}
+
 void Sdf_EncodeHeader(const SDF_HEADER& h, uint8_t out[kSdfHeaderSize]) {
-    std::memset(out, 0, kSdfHeaderSize);
-    for (int i = 0; i < 7; ++i)
-        pbase::StoreI32(out + 4 * i, h.pos[i]);
-    pbase::StoreI32(out + 28, h.formCount);
-    std::memcpy(out + 36, h.projHeader, kProjHdrSize);
-    pbase::StoreU32(out + 428, h.flags);
+    pbase::WriteFields(out, kSdfHeaderSize, h);
+}
+
+void Sdf_DecodeHeader(const uint8_t in[kSdfHeaderSize], SDF_HEADER& h) {
+    pbase::ReadFields(in, kSdfHeaderSize, h);
+}
+
+std::string Sdf_HeaderLayouts() {
+    return pbase::LayoutText<SDF_HEADER>("SDF_HEADER", kSdfHeaderSize);
 }
 
 uint32_t Sdf_KindFlags(int kind, int docNumber, int frameMode) {

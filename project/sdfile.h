@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "project/projfile_hdr.h"
 #include "util/vellcore.h"
@@ -49,6 +50,9 @@ struct SDF_HEADER {
     uint32_t flags;
 };
 void Sdf_EncodeHeader(const SDF_HEADER& h, uint8_t out[kSdfHeaderSize]);
+void Sdf_DecodeHeader(const uint8_t in[kSdfHeaderSize], SDF_HEADER& h);
+// The header's layout, as the layout listing keeps it.
+std::string Sdf_HeaderLayouts();
 // The flag word of a kind (for kind 4 with the document's number and frame
 // mode).
 uint32_t Sdf_KindFlags(int kind, int docNumber, int frameMode);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
 #include "platform/base/files.h"
 #include "platform/base/folders.h"
 #include "platform/base/random.h"
@@ -143,24 +144,41 @@ int BuildPath(const SERVER_SITE* s, const char* connFolder, std::string* out, bo
 
 } // namespace
 
+// The stored layout, one description for the reader, the writer and the
+// layout listing. The pointer places are zero and a reader leaves the
+// record's own (its record starts cleared); flag bits 8-31 are run-time. The
+// access kind follows the site definition, which the publishing pages load
+// on use: stored clear, it is the reader's of an older file, which takes it
+// and clears it once the site is whole.
+constexpr pbase::FlagRules kSiteFlagRules = [] {
+    pbase::FlagRules r;
+    r.runTime = ~uint32_t(0xFF);
+    r.readOnly = SITE_ACCESS_MASK;
+    return r;
+}();
+
+template <class IO> void Fields(IO& io, SERVER_SITE& s) {
+    io.Zero("util", 4);
+    io.FlagBits("flags", s.flags, kSiteFlagRules);
+    io.Text("name", s.name);
+    io.Zero("settings", 4);
+    io.Zero("definition", 4);
+    io.Array("lastPublish", s.lastPublish);
+    io.Zero("pending1", 4);
+    io.Zero("pending2", 4);
+}
+
 void Site_Encode(const SERVER_SITE& s, uint8_t* o) {
-    std::memset(o, 0, SERVER_SITE_SIZE);
-    // The access kind follows the site definition, which the publishing
-    // pages load on use; a reader clears it, so it is stored clear (the
-    // run-time bits 8-31 too).
-    pbase::StoreU32(o + 4, s.flags & 0xFF & ~SITE_ACCESS_MASK);
-    StoreText(o + 8, s.name, sizeof s.name);
-    for (int i = 0; i < 4; i++)
-        pbase::StoreU32(o + 120 + 4 * i, s.lastPublish[i]);
+    pbase::WriteFields(o, SERVER_SITE_SIZE, s);
 }
 
 void Site_Decode(const uint8_t* in, SERVER_SITE& s) {
     std::memset(&s, 0, sizeof s);
-    s.flags = pbase::LoadU32(in + 4);
-    std::memcpy(s.name, in + 8, sizeof s.name);
-    s.name[sizeof s.name - 1] = 0;
-    for (int i = 0; i < 4; i++)
-        s.lastPublish[i] = pbase::LoadU32(in + 120 + 4 * i);
+    pbase::ReadFields(in, SERVER_SITE_SIZE, s);
+}
+
+std::string Site_Layouts() {
+    return pbase::LayoutText<SERVER_SITE>("SERVER_SITE", SERVER_SITE_SIZE);
 }
 
 int Doc_InitSite(SERVER_SITE* s) {
@@ -331,7 +349,6 @@ int Site_ReadFrom(SERVER_SITE* sites, void* block, TILE_RCDIO& io, uint32_t* cs)
     for (size_t i = 0; i < SERVER_SITE_COUNT && !rc; i++) {
         Site_Decode(static_cast<const uint8_t*>(block) + SERVER_SITE_SIZE * i, sites[i]);
         sites[i].util = u;
-        sites[i].flags &= 0xFF;
     }
     FreeBlk(u, block);
     if (rc) return rc;

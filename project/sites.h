@@ -59,6 +59,8 @@ struct SERVER_SITE {
 
 void Site_Encode(const SERVER_SITE& s, uint8_t* out);
 void Site_Decode(const uint8_t* in, SERVER_SITE& s);
+// The record's layout, as the layout listing keeps it.
+std::string Site_Layouts();
 
 int Doc_InitSite(SERVER_SITE* s);
 int Doc_FreeSite(SERVER_SITE* s);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
 #include "project/docsettings.h"
 #include "project/projutil.h"
 #include "questionnaire/qst_store.h"
@@ -199,79 +200,72 @@ void Web_SetSurveyMode(WEB_SETTINGS* w, int mode) {
 
 // ---- Codec ----
 
+// The stored layout, one description for the reader, the writer and the
+// layout listing. The pointer places are zero and a reader leaves the
+// record's own (the reader's record starts cleared). Flag word A's run-time
+// bits are stored as a reader sets them, so a save before the pages are laid
+// out and one after give the same bytes.
+template <class IO> void Fields(IO& io, WEB_SETTINGS& w) {
+    static const char* const kSubmit[3] = {"submit[0]", "submit[1]", "submit[2]"};
+    static const char* const kReset[3] = {"reset[0]", "reset[1]", "reset[2]"};
+    io.Zero("util", 4);
+    io.RunTimeBits("flagsA", w.flagsA, kRunTimeA);
+    io.U32("flagsB", w.flagsB);
+    for (int i = 0; i < 3; i++)
+        io.Text(kSubmit[i], w.submit[i]);
+    for (int i = 0; i < 3; i++)
+        io.Text(kReset[i], w.reset[i]);
+    io.U16("spare138", w.spare138);
+    io.Zero("buttonTexts", 4);
+    io.U32("oldBackground", w.oldBackground);
+    io.I16("width", w.width);
+    io.I16("breakCount", w.breakCount);
+    io.Zero("breaks", 4);
+    io.I16("topSpace", w.topSpace);
+    io.I16("runtime158", w.runtime158);
+    io.I16("questionCount", w.questionCount);
+    io.U16("spare162", w.spare162);
+    io.ZeroTo("texts", 180); // notices, question texts and flags
+    io.U32("errorColour", w.errorColour);
+    io.U32("infoColour", w.infoColour);
+    io.I16("oldReportCount", w.oldReportCount);
+    io.U16("spare190", w.spare190);
+    io.U32("runtime192", w.runtime192);
+    io.Zero("pageTops", 4);
+    io.Zero("sites", 4);
+    io.U32("flagsC", w.flagsC);
+    io.Zero("runtime208", 4);
+    io.I16("pipeInCount", w.pipeInCount);
+    io.U16("spare214", w.spare214);
+    io.U32("runtime216", w.runtime216);
+    io.I16("pipeOutCount", w.pipeOutCount);
+    io.U16("spare222", w.spare222);
+    io.U32("runtime224", w.runtime224);
+    io.Zero("textPipeOut", 4);
+    io.Zero("pageList", 4);
+    io.U32("flagsD", w.flagsD);
+    io.I16("sideSpace", w.sideSpace);
+    io.I16("bgPicture", w.bgPicture);
+    io.U32("bgColour", w.bgColour);
+    io.ZeroTo("parts", 464); // header, footer, logins, pipes
+    io.I16("launchCount", w.launchCount);
+    io.U16("spare466", w.spare466);
+    io.ZeroTo("lists", 488); // launch list, completion texts and passes
+    io.U32("rptOption", w.rptOption);
+    io.ZeroTo("reports", WEB_SETTINGS_SIZE); // reports, report logins and layouts
+}
+
 void Web_Encode(const WEB_SETTINGS& w, uint8_t* o) {
-    std::memset(o, 0, WEB_SETTINGS_SIZE);
-    StoreU32(o + 4, w.flagsA);
-    StoreU32(o + 8, w.flagsB);
-    for (int i = 0; i < 3; i++) {
-        StoreText(o + 12 + 21 * i, w.submit[i], 21);
-        StoreText(o + 75 + 21 * i, w.reset[i], 21);
-    }
-    StoreU16(o + 138, w.spare138);
-    StoreU32(o + 144, w.oldBackground);
-    StoreI16(o + 148, w.width);
-    StoreI16(o + 150, w.breakCount);
-    StoreI16(o + 156, w.topSpace);
-    StoreI16(o + 158, w.runtime158);
-    StoreI16(o + 160, w.questionCount);
-    StoreU16(o + 162, w.spare162);
-    StoreU32(o + 180, w.errorColour);
-    StoreU32(o + 184, w.infoColour);
-    StoreI16(o + 188, w.oldReportCount);
-    StoreU16(o + 190, w.spare190);
-    StoreU32(o + 192, w.runtime192);
-    StoreU32(o + 204, w.flagsC);
-    StoreI16(o + 212, w.pipeInCount);
-    StoreU16(o + 214, w.spare214);
-    StoreU32(o + 216, w.runtime216);
-    StoreI16(o + 220, w.pipeOutCount);
-    StoreU16(o + 222, w.spare222);
-    StoreU32(o + 224, w.runtime224);
-    StoreU32(o + 236, w.flagsD);
-    StoreI16(o + 240, w.sideSpace);
-    StoreI16(o + 242, w.bgPicture);
-    StoreU32(o + 244, w.bgColour);
-    StoreI16(o + 464, w.launchCount);
-    StoreU16(o + 466, w.spare466);
-    StoreU32(o + 488, w.rptOption);
+    pbase::WriteFields(o, WEB_SETTINGS_SIZE, w);
 }
 
 void Web_Decode(const uint8_t* in, WEB_SETTINGS& w) {
     std::memset(&w, 0, sizeof w);
-    w.flagsA = LoadU32(in + 4);
-    w.flagsB = LoadU32(in + 8);
-    for (int i = 0; i < 3; i++) {
-        std::memcpy(w.submit[i], in + 12 + 21 * i, 21);
-        std::memcpy(w.reset[i], in + 75 + 21 * i, 21);
-        w.submit[i][20] = w.reset[i][20] = 0;
-    }
-    w.spare138 = LoadU16(in + 138);
-    w.oldBackground = LoadU32(in + 144);
-    w.width = LoadI16(in + 148);
-    w.breakCount = LoadI16(in + 150);
-    w.topSpace = LoadI16(in + 156);
-    w.runtime158 = LoadI16(in + 158);
-    w.questionCount = LoadI16(in + 160);
-    w.spare162 = LoadU16(in + 162);
-    w.errorColour = LoadU32(in + 180);
-    w.infoColour = LoadU32(in + 184);
-    w.oldReportCount = LoadI16(in + 188);
-    w.spare190 = LoadU16(in + 190);
-    w.runtime192 = LoadU32(in + 192);
-    w.flagsC = LoadU32(in + 204);
-    w.pipeInCount = LoadI16(in + 212);
-    w.spare214 = LoadU16(in + 214);
-    w.runtime216 = LoadU32(in + 216);
-    w.pipeOutCount = LoadI16(in + 220);
-    w.spare222 = LoadU16(in + 222);
-    w.runtime224 = LoadU32(in + 224);
-    w.flagsD = LoadU32(in + 236);
-    w.sideSpace = LoadI16(in + 240);
-    w.bgPicture = LoadI16(in + 242);
-    w.bgColour = LoadU32(in + 244);
-    w.launchCount = LoadI16(in + 464);
-    w.spare466 = LoadU16(in + 466);
-    w.rptOption = LoadU32(in + 488);
+    pbase::ReadFields(in, WEB_SETTINGS_SIZE, w);
+}
+
+std::string Web_Layouts() {
+    return pbase::LayoutText<WEB_SETTINGS>("WEB_SETTINGS", WEB_SETTINGS_SIZE);
 }
 
 // ---- Creation and defaults ----
@@ -727,9 +721,6 @@ int Web_WriteSettings(const WEB_SETTINGS* w, TILE_RCDIO& io, uint32_t* cs) {
     if (!w) return io.WriteBlock(nullptr, cs);
     uint8_t rec[WEB_SETTINGS_SIZE];
     Web_Encode(*w, rec);
-    // The run-time bits as a reader sets them: a save before the pages are
-    // laid out and one after give the same bytes.
-    StoreU32(rec + 4, w->flagsA & ~kRunTimeA);
     int rc = DocSet_WriteRecord(io, rec, int(sizeof rec), cs);
     PACKEDSTR* notices = rc ? nullptr : ProtectedNotices(w->notices, true);
     if (!rc && Pending(U())) rc = TopErr(U());

@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "project/hdrftr.h"
 #include "project/logins.h"
@@ -156,6 +157,8 @@ inline void Web_SetConfirmOff(WEB_SETTINGS* w, bool on) {
 
 void Web_Encode(const WEB_SETTINGS& w, uint8_t* out);
 void Web_Decode(const uint8_t* in, WEB_SETTINGS& w);
+// The record's layout, as the layout listing keeps it.
+std::string Web_Layouts();
 
 // A new record's per-question settings are sized for the project's questions.
 int Web_NewSettings(WEB_SETTINGS** out);

@@ -8,6 +8,7 @@
 #include "appstate/appglob.h"
 #include "platform/base/files.h"
 #include "project/docsettings.h"
+#include "project/logins.h"
 #include "project/project.h"
 #include "project/projutil.h"
 #include "tiles/txsty.h"
@@ -24,11 +25,6 @@ MORVELL_UTIL* U() {
 }
 
 WEB_PIC_OPS gPics = {};
-
-// The button picture set name of a login record: offset 84 of the record,
-// up to the password setting at 136.
-constexpr size_t kSetAt = 84 - 32;
-constexpr size_t kSetSize = 136 - 84;
 
 constexpr const char* kTitle = "Your Survey Title Here";
 constexpr const char* kFooter =
@@ -168,7 +164,10 @@ void ResetLogin(LOGIN_REC* l, bool respondent) {
 }
 
 void SetButtonSet(LOGIN_REC* l, const char* name) {
-    if (l) std::snprintf(reinterpret_cast<char*>(l->spare32 + kSetAt), kSetSize, "%s", name);
+    if (!l) return;
+    LOGIN_BUTTONS b = Login_Buttons(l);
+    std::snprintf(b.set, sizeof b.set, "%s", name);
+    Login_SetButtons(l, b);
 }
 
 // Step 11: the theme's own cells, pictures, colours and styles.
@@ -283,7 +282,8 @@ const char* Web_ThemeButtonSet(int theme) {
 }
 
 const char* Login_ButtonSet(const LOGIN_REC* l) {
-    return l ? reinterpret_cast<const char*>(l->spare32 + kSetAt) : "";
+    // The name in place (kept to a zero in its field by every writer).
+    return l ? reinterpret_cast<const char*>(l->spare32 + kLoginButtonSetAt) : "";
 }
 
 void Login_SetButtonSet(LOGIN_REC* l, const char* name) {

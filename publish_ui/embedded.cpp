@@ -79,14 +79,11 @@ void ReadOnlyCell(pui::GridCtl& g, int row, int col, bool readOnly) {
 }
 
 int LaunchType(const uint8_t* e) {
-    return e ? int((pbase::LoadU32(e) >> 15) & 7) : 0;
+    return WebSet_LaunchEntry(e).kind;
 }
 
 std::string LaunchText(const uint8_t* e) {
-    if (!e) return {};
-    char t[29] = {};
-    std::memcpy(t, e + 4, 28);
-    return t;
+    return WebSet_LaunchEntry(e).text;
 }
 
 } // namespace

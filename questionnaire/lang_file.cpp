@@ -1,9 +1,11 @@
 #include "questionnaire/lang_file.h"
 
 #include <cstring>
+#include <string>
 
 #include "appstate/appglob.h"
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
 #include "project/project.h"
 #include "questionnaire/sc_err.h"
 #include "tiles/textblock.h"
@@ -164,16 +166,27 @@ bool SameName(const char* a, const char* b) {
 
 // ---- Project file ----
 
+// The table's stored layout, one description for the reader, the writer and
+// the layout listing; the utility holder and the name places are zero.
+template <class IO> void Fields(IO& io, LANG_TABLE& t) {
+    io.Zero("mu", 4);
+    io.I16("count", t.count);
+    io.I16("slots", t.slots);
+    io.I16("addedSlot", t.addedSlot);
+    io.I16("sourceSlot", t.sourceSlot);
+    io.I16("clipSlot", t.clipSlot);
+    io.I16("pastedCount", t.pastedCount);
+    io.Bytes("pasteMap", t.pasteMap);
+    io.Bytes("langNum", t.langNum);
+    ZQ_PTRS(io, "names", t.names, kLangMax);
+}
+
 void Lang_EncodeTable(const LANG_TABLE& t, uint8_t* out) {
-    std::memset(out, 0, kLangTableRcdSize);
-    StoreI16(out + 4, t.count);
-    StoreI16(out + 6, t.slots);
-    StoreI16(out + 8, t.addedSlot);
-    StoreI16(out + 10, t.sourceSlot);
-    StoreI16(out + 12, t.clipSlot);
-    StoreI16(out + 14, t.pastedCount);
-    std::memcpy(out + 16, t.pasteMap, kLangMax);
-    std::memcpy(out + 32, t.langNum, kLangMax);
+    WriteFields(out, kLangTableRcdSize, t);
+}
+
+std::string Lang_FileLayouts() {
+    return LayoutText<LANG_TABLE>("LANG_TABLE", kLangTableRcdSize);
 }
 
 int Lang_WriteTable(const LANG_TABLE* table, TILE_RCDIO& io) {
@@ -200,21 +213,15 @@ int Lang_ReadTable(TILE_RCDIO& io, LANG_TABLE** out) {
     uint32_t cs = 0;
     if (int rc = io.ReadSized(img, &len, kLangTableRcdSize, &cs)) return rc;
     if (len != kLangTableRcdSize) return kFormatError;
-    int count = LoadI16(img + 4), slots = LoadI16(img + 6);
+    LANG_TABLE read{};
+    ReadFields(img, kLangTableRcdSize, read);
     // Every walk over the sets is bounded by these two.
-    if (count < 1 || count > kLangMax || slots < 1 || slots > kLangMax) return kFormatError;
+    if (read.count < 1 || read.count > kLangMax || read.slots < 1 || read.slots > kLangMax)
+        return kFormatError;
     if (!ScUtil()->ShoAlloc(out, sizeof(LANG_TABLE))) return kFormatError;
     LANG_TABLE* t = *out;
-    std::memset(static_cast<void*>(t), 0, sizeof *t);
+    *t = read;
     t->mu.Initialize(ScUtil());
-    t->count = int16_t(count);
-    t->slots = int16_t(slots);
-    t->addedSlot = LoadI16(img + 8);
-    t->sourceSlot = LoadI16(img + 10);
-    t->clipSlot = LoadI16(img + 12);
-    t->pastedCount = LoadI16(img + 14);
-    std::memcpy(t->pasteMap, img + 16, kLangMax);
-    std::memcpy(t->langNum, img + 32, kLangMax);
     Lang_ClearNames(t);
     for (int i = 0; i < kLangMax; ++i) {
         void* block = nullptr;

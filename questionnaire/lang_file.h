@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "questionnaire/languages.h"
 
@@ -28,6 +29,8 @@ constexpr uint32_t kClipTagLanguages = 4096;
 
 // The table image; pointer places are written as zeros.
 void Lang_EncodeTable(const LANG_TABLE& t, uint8_t* out);
+// The table's layout, as the layout listing keeps it.
+std::string Lang_FileLayouts();
 
 // File results: 0, 3 for a record of the wrong length, a malformed block or
 // a checksum mismatch, or the record file's own result.

@@ -104,28 +104,13 @@ void Changed() {
 void DecodeQst(const uint8_t* in, QST_RCD& q) {
     std::memset(static_cast<void*>(&q), 0, sizeof q);
     q.util.Initialize(U());
-    q.kind = LoadU32(in + 4);
-    q.options = LoadU16(in + 8);
-    q.flags = LoadU32(in + 12);
-    std::memcpy(q.uid, in + 16, kQstUidSize);
-    q.uid[kQstUidSize - 1] = 0;
-    q.scale = LoadI16(in + 40);
-    q.grid = LoadI16(in + 42);
-    q.minAns = in[44];
-    q.maxAns = in[45];
-    q.ansCol = LoadI16(in + 56);
-    q.ansScale = LoadI16(in + 58);
+    Qst_DecodeRcd(in, q);
 }
 
 void DecodeGrid(const uint8_t* in, GRID_RCD& g) {
     std::memset(static_cast<void*>(&g), 0, sizeof g);
     g.util.Initialize(U());
-    std::memcpy(g.uid, in + 8, kQstUidSize);
-    g.uid[kQstUidSize - 1] = 0;
-    g.flags = LoadU16(in + 22);
-    g.rows = LoadI16(in + 24);
-    g.cols = LoadI16(in + 40);
-    g.extra = LoadI16(in + 60);
+    Grid_DecodeRcd(in, kGridRcdImageSize, g);
 }
 
 // ---- Bounded reading ----

@@ -5,10 +5,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "answers/ans_access.h"
 #include "appstate/objkind.h"
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
 #include "pmlformat/pml_uid.h"
 #include "project/logins.h"
 #include "project/proj_convert20.h"
@@ -145,58 +147,10 @@ void NewUid(char* uid) {
     uid[kQstUidSize - 1] = 0;
 }
 
+// The old store image's field-name sets (20 x 16 bytes at in).
 void DecodeFldSets(QST_STORE* s, const uint8_t* in) {
-    for (int i = 0; i < kQstFldSets; ++i) {
-        s->fldSets[i] = FLD_NAME_SET{};
-        s->fldSets[i].flags = LoadU32(in + 16 * i) & FLD_SET_KEPT;
-    }
-}
-
-// The current store image into a store that has just been zeroed.
-void DecodeStore(const uint8_t* in, QST_STORE* s) {
-    s->count = LoadI16(in + 4);
-    s->gridSlots = LoadI16(in + 12);
-    s->screensQst = LoadI16(in + 20);
-    DecodeFldSets(s, in + kFldSetsAt);
-    s->webPagesQst = LoadI16(in + 356);
-    s->popupQst = LoadI16(in + 358);
-    s->elapsedQst = LoadI16(in + 360);
-}
-
-void DecodeRcd(const uint8_t* in, QST_RCD* q) {
-    q->kind = LoadU32(in + 4);
-    q->options = LoadU16(in + 8);
-    q->flags = LoadU32(in + 12) & ~QST_F_RUNTIME;
-    std::memcpy(q->uid, in + 16, kQstUidSize);
-    q->uid[kQstUidSize - 1] = 0;
-    q->scale = LoadI16(in + 40);
-    q->grid = LoadI16(in + 42);
-    q->minAns = in[44];
-    q->maxAns = in[45];
-    q->ansCol = LoadI16(in + 56);
-    q->ansScale = LoadI16(in + 58);
-}
-
-void DecodeGrid(const uint8_t* in, GRID_RCD* g) {
-    std::memcpy(g->uid, in + 8, kQstUidSize);
-    g->uid[kQstUidSize - 1] = 0;
-    g->flags = LoadU16(in + 22) & ~GRID_F_RUNTIME;
-    g->rows = LoadI16(in + 24);
-    g->cols = LoadI16(in + 40);
-    g->extra = LoadI16(in + 60);
-}
-
-// The stored members of a password record; the bytes beyond a short record
-// and the run-time counts leave the initial values.
-void DecodePwd(const uint8_t* in, int len, PWD_QST* p) {
-    auto has = [len](int off, int n) { return off + n <= len; };
-    if (has(4, 4)) p->flags = LoadU32(in + 4);
-    if (has(8, 2)) p->question = LoadI16(in + 8);
-    if (has(16, 17)) std::memcpy(p->ignore, in + 16, sizeof p->ignore);
-    if (has(34, 2)) p->valueCol = LoadI16(in + 34);
-    if (has(76, 1)) p->separator = char(in[76]);
-    if (has(78, 2)) p->secondCol = LoadI16(in + 78);
-    if (has(88, 2)) p->thirdCol = LoadI16(in + 88);
+    for (int i = 0; i < kQstFldSets; ++i)
+        pbase::ReadFields(in + 16 * i, 16, s->fldSets[i]);
 }
 
 bool GridCountsOk(const GRID_RCD* g) {
@@ -235,59 +189,147 @@ void SetRoleTexts(QST_RCD* q, const char* text) {
 } // namespace
 
 // ---- Images ----
+// The stored layouts, one description each for the reader, the writer and the
+// layout listing. The utility holder's place is stored as zero and left as
+// the caller set it; the other pointer places are zero and come back null.
+// Flag bits a reader does not keep are stored as they stand.
+
+template <class IO> void Fields(IO& io, FLD_NAME_SET& f) {
+    io.UnkeptBits("flags", f.flags, uint32_t(~uint32_t(FLD_SET_KEPT)));
+    ZQ_PTR(io, "name", f.name);
+    ZQ_PTR(io, "names", f.names);
+    ZQ_PTR(io, "keys", f.keys);
+}
+
+template <class IO> void Fields(IO& io, QST_STORE& s) {
+    io.Zero("util", 4);
+    io.I16("count", s.count);
+    io.Zero("spare6", 2);
+    ZQ_PTR(io, "qsts", s.qsts);
+    io.I16("gridSlots", s.gridSlots);
+    io.Zero("spare14", 2);
+    ZQ_PTR(io, "grids", s.grids);
+    io.I16("screensQst", s.screensQst);
+    io.Zero("spare22", 2);
+    ZQ_PTR(io, "pwd", s.pwd);
+    ZQ_PTR(io, "scales", s.scales);
+    ZQ_PTR(io, "edit", s.edit);
+    io.At(kFldSetsAt);
+    io.Subs("fldSets", s.fldSets);
+    io.I16("webPagesQst", s.webPagesQst);
+    io.I16("popupQst", s.popupQst);
+    io.I16("elapsedQst", s.elapsedQst);
+    io.Zero("spare362", 2);
+}
+
+template <class IO> void Fields(IO& io, QST_RCD& q) {
+    io.Zero("util", 4);
+    io.U32("kind", q.kind);
+    io.U16("options", q.options);
+    io.Zero("spare10", 2);
+    io.UnkeptBits("flags", q.flags, uint32_t(QST_F_RUNTIME));
+    io.Chars("uid", q.uid);
+    io.ZeroTo("spare30", 32);
+    ZQ_PTR(io, "text", q.text);
+    ZQ_PTR(io, "rptLabel", q.rptLabel);
+    io.I16("scale", q.scale);
+    io.I16("grid", q.grid);
+    io.U8("minAns", q.minAns);
+    io.U8("maxAns", q.maxAns);
+    io.Zero("spare46", 2);
+    ZQ_PTR(io, "clean", q.clean);
+    ZQ_PTR(io, "expChoices", q.expChoices);
+    io.I16("ansCol", q.ansCol);
+    io.I16("ansScale", q.ansScale);
+    ZQ_PTR(io, "writList", q.writList);
+}
+
+template <class IO> void Fields(IO& io, GRID_RCD& g) {
+    io.Zero("util", 4);
+    ZQ_PTR(io, "name", g.name);
+    io.Chars("uid", g.uid);
+    io.UnkeptBits("flags", g.flags, uint16_t(GRID_F_RUNTIME));
+    io.I16("rows", g.rows);
+    io.Zero("spare26", 2);
+    ZQ_PTR(io, "rowLabels", g.rowLabels);
+    ZQ_PTR(io, "rowRptLabels", g.rowRptLabels);
+    ZQ_PTR(io, "rowMarks", g.rowMarks);
+    io.I16("cols", g.cols);
+    io.Zero("spare42", 2);
+    ZQ_PTR(io, "colHeads", g.colHeads);
+    ZQ_PTR(io, "colRptLabels", g.colRptLabels);
+    ZQ_PTR(io, "colMarks", g.colMarks);
+    ZQ_PTR(io, "matrix", g.matrix);
+    io.I16("extra", g.extra);
+    io.Zero("spare62", 2);
+    ZQ_PTR(io, "autoGroups", g.autoGroups);
+    ZQ_PTR(io, "colValues", g.colValues); // not in the 68-byte form
+}
+
+// The value tables and their counts are the open value list's: the file
+// holds the counts as the writer had them, and a reader leaves them as the
+// new record it reads into has them.
+template <class IO> void Fields(IO& io, PWD_QST& p) {
+    io.Zero("util", 4);
+    io.UnkeptBits("flags", p.flags, ~kPwdKept);
+    io.I16("question", p.question);
+    io.Unkept("cleared10", p.cleared10);
+    ZQ_PTR(io, "text", p.text);
+    io.Bytes("ignore", p.ignore);
+    io.Zero("spare33", 1);
+    io.I16("valueCol", p.valueCol);
+    ZQ_PTR(io, "file", p.file);
+    ZQ_PTR(io, "map", p.map);
+    ZQ_PTR(io, "view", p.view);
+    io.Unkept("shortest", p.shortest);
+    io.Unkept("longest", p.longest);
+    io.Unkept("duplicates", p.duplicates);
+    io.Unkept("reserved", p.reserved);
+    io.Unkept("count", p.count);
+    ZQ_PTR(io, "values", p.values);
+    ZQ_PTR(io, "status", p.status);
+    io.RunTime("cleared72", p.cleared72);
+    io.I8("separator", p.separator);
+    io.Zero("spare77", 1);
+    io.I16("secondCol", p.secondCol);
+    io.Unkept("secondLongest", p.secondLongest);
+    io.Zero("spare82", 2);
+    ZQ_PTR(io, "second", p.second);
+    io.I16("thirdCol", p.thirdCol);
+    io.Unkept("thirdLongest", p.thirdLongest);
+    ZQ_PTR(io, "third", p.third);
+}
 
 void Qst_EncodeStore(const QST_STORE& s, uint8_t* out) {
-    std::memset(out, 0, kQstStoreImageSize);
-    StoreI16(out + 4, s.count);
-    StoreI16(out + 12, s.gridSlots);
-    StoreI16(out + 20, s.screensQst);
-    for (int i = 0; i < kQstFldSets; ++i)
-        StoreU32(out + kFldSetsAt + 16 * i, s.fldSets[i].flags);
-    StoreI16(out + 356, s.webPagesQst);
-    StoreI16(out + 358, s.popupQst);
-    StoreI16(out + 360, s.elapsedQst);
+    pbase::WriteFields(out, kQstStoreImageSize, s);
 }
 
 void Qst_EncodeRcd(const QST_RCD& q, uint8_t* out) {
-    std::memset(out, 0, kQstRcdImageSize);
-    StoreU32(out + 4, q.kind);
-    StoreU16(out + 8, q.options);
-    StoreU32(out + 12, q.flags);
-    std::memcpy(out + 16, q.uid, kQstUidSize);
-    StoreI16(out + 40, q.scale);
-    StoreI16(out + 42, q.grid);
-    out[44] = q.minAns;
-    out[45] = q.maxAns;
-    StoreI16(out + 56, q.ansCol);
-    StoreI16(out + 58, q.ansScale);
+    pbase::WriteFields(out, kQstRcdImageSize, q);
+}
+
+void Qst_DecodeRcd(const uint8_t* in, QST_RCD& q) {
+    pbase::ReadFields(in, kQstRcdImageSize, q);
 }
 
 void Grid_EncodeRcd(const GRID_RCD& g, uint8_t* out) {
-    std::memset(out, 0, kGridRcdImageSize);
-    std::memcpy(out + 8, g.uid, kQstUidSize);
-    StoreU16(out + 22, g.flags);
-    StoreI16(out + 24, g.rows);
-    StoreI16(out + 40, g.cols);
-    StoreI16(out + 60, g.extra);
+    pbase::WriteFields(out, kGridRcdImageSize, g);
+}
+
+void Grid_DecodeRcd(const uint8_t* in, size_t len, GRID_RCD& g) {
+    pbase::ReadFieldsPrefix(in, len, g);
 }
 
 void Qst_EncodePwdQst(const PWD_QST& p, uint8_t* out) {
-    std::memset(out, 0, kPwdQstImageSize);
-    StoreU32(out + 4, p.flags);
-    StoreI16(out + 8, p.question);
-    StoreI16(out + 10, p.cleared10);
-    std::memcpy(out + 16, p.ignore, sizeof p.ignore);
-    StoreI16(out + 34, p.valueCol);
-    StoreI16(out + 48, p.shortest);
-    StoreI16(out + 50, p.longest);
-    StoreI32(out + 52, p.duplicates);
-    StoreI32(out + 56, p.reserved);
-    StoreI32(out + 60, p.count);
-    out[76] = uint8_t(p.separator);
-    StoreI16(out + 78, p.secondCol);
-    StoreI16(out + 80, p.secondLongest);
-    StoreI16(out + 88, p.thirdCol);
-    StoreI16(out + 90, p.thirdLongest);
+    pbase::WriteFields(out, kPwdQstImageSize, p);
+}
+
+std::string Qst_FileLayouts() {
+    return pbase::LayoutText<FLD_NAME_SET>("FLD_NAME_SET", 16) +
+           pbase::LayoutText<QST_STORE>("QST_STORE", kQstStoreImageSize) +
+           pbase::LayoutText<QST_RCD>("QST_RCD", kQstRcdImageSize) +
+           pbase::LayoutText<GRID_RCD>("GRID_RCD", kGridRcdImageSize) +
+           pbase::LayoutText<PWD_QST>("PWD_QST", kPwdQstImageSize);
 }
 
 void Qst_ClearStorePtrs(QST_STORE* s) {
@@ -431,7 +473,7 @@ int Qst_ReadPwdQst(PWD_QST* p, TILE_RCDIO& io, uint32_t* cs) {
     if (len != kPwdQstImageSize && !(len == 64 && rev == 2913) && !shortOld) return kFormat;
     Qst_FreePwdQst(p);
     Qst_InitPwdQst(p);
-    DecodePwd(img, len, p);
+    pbase::ReadFieldsPrefix(img, size_t(len), *p);
     if (rev < 2918) std::memset(p->ignore, 0, sizeof p->ignore);
     if (rev < 2917) p->flags &= ~PWD_NO_CASE;
     if (shortOld) {
@@ -440,9 +482,6 @@ int Qst_ReadPwdQst(PWD_QST* p, TILE_RCDIO& io, uint32_t* cs) {
         p->flags &= ~PWD_COLMODE_MASK;
         p->separator = ',';
     }
-    p->cleared10 = 0;
-    p->cleared72 = 0;
-    p->flags &= kPwdKept;
     int rc = 0;
     p->text = static_cast<char*>(ReadChecked(io, cs, TextOk, &rc));
     return rc;
@@ -495,7 +534,7 @@ int Qst_ReadRcd(QST_RCD* q, TILE_RCDIO& io, uint32_t* cs) {
         if (int rc = io.ReadSized(img, &len, kQstRcdImageSize, cs)) return rc;
         if (len != kQstRcdImageSize) return kFormat;
         zero();
-        DecodeRcd(img, q);
+        Qst_DecodeRcd(img, *q);
         if (rev <= 2913) q->flags &= ~(QST_F_ANS_A | QST_F_ANS_B);
     }
     int rc = 0;
@@ -591,7 +630,7 @@ int Grid_ReadRcd(GRID_RCD* g, TILE_RCDIO& io, uint32_t* cs) {
     } else {
         // A 68-byte image has no column-values place.
         if (len != kGridRcdImageSize && len != 68) return kFormat;
-        DecodeGrid(img, g);
+        Grid_DecodeRcd(img, size_t(len), *g);
         if (rev <= 2910) NewUid(g->uid);
     }
     if (!(g->flags & GRID_F_IN_USE)) return 0;
@@ -639,7 +678,7 @@ int Qst_ReadStore(TILE_RCDIO& io, SCALE_LIST* scales, QST_STORE** out) {
     } else if (rev <= 2913) {
         if ((rc = io.ReadSized(buf, &len, kOldStoreMax, &cs))) return rc;
         if (rev == 2913 && len == kQstStoreImageSize) {
-            DecodeStore(buf, s);
+            pbase::ReadFields(buf, kQstStoreImageSize, *s);
         } else {
             embeddedPwd = true;
             if (!newPwd()) return kFormat;
@@ -667,9 +706,9 @@ int Qst_ReadStore(TILE_RCDIO& io, SCALE_LIST* scales, QST_STORE** out) {
     } else {
         if ((rc = io.ReadSized(buf, &len, kQstStoreImageSize, &cs))) return rc;
         if (len == kQstStoreImageSize) {
-            DecodeStore(buf, s);
+            pbase::ReadFields(buf, kQstStoreImageSize, *s);
         } else if (len == 360 && rev < 5001) {
-            DecodeStore(buf, s);
+            pbase::ReadFields(buf, kQstStoreImageSize, *s);
             s->elapsedQst = 0;
         } else {
             return kFormat;

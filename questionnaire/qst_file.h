@@ -38,7 +38,9 @@
 // Pointer places are written as zeros; run-time members come back cleared.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <unordered_set>
 
 #include "questionnaire/qst_store.h"
@@ -55,6 +57,13 @@ void Qst_EncodeStore(const QST_STORE& s, uint8_t* out); // 364 bytes
 void Qst_EncodeRcd(const QST_RCD& q, uint8_t* out);     // 64 bytes
 void Grid_EncodeRcd(const GRID_RCD& g, uint8_t* out);   // 72 bytes
 void Qst_EncodePwdQst(const PWD_QST& p, uint8_t* out);  // 96 bytes
+// The readers of the images into a record the caller has cleared: run-time
+// bits clear, pointers null, the utility holder as it was. A 68-byte grid
+// image (an older form) has no column-values place.
+void Qst_DecodeRcd(const uint8_t* in, QST_RCD& q);
+void Grid_DecodeRcd(const uint8_t* in, size_t len, GRID_RCD& g);
+// The images' layouts, as the layout listing keeps them.
+std::string Qst_FileLayouts();
 
 // ---- The section ----
 // Writes the section at the file's position: 0, or the first failing write

@@ -290,8 +290,8 @@ void Scale_DupList(SCALE_LIST* list, SCALE_LIST** out) {
     int16_t fixed = list->fixed;
     list->fixed = 0; // the fixed scales are copied too
     if (list->count) {
+        // A new block reads zero.
         ScUtil()->ShoAlloc(&l->recs, static_cast<int32_t>(list->count * sizeof(SCALE_RCD)));
-        if (l->recs) std::memset(static_cast<void*>(l->recs), 0, list->count * sizeof(SCALE_RCD));
     }
     for (int n = 1; l->recs && n <= list->count && !ScErr_Pending(); ++n) {
         Scale_CopyRecord(list, &l->recs[n - 1], n, 1);

@@ -3,15 +3,31 @@
 #include "questionnaire/lang_file.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
 #include "questionnaire/languages.h"
 #include "questionnaire/scale_map.h"
 #include "tiles/textblock.h"
 #include "tiles/txsty.h"
 
 using namespace pbase;
+
+template <class IO> void Fields(IO& io, SCALE_IMPEXP_MAP& e) {
+    io.U32("flags", e.flags); // bits past the defined ones kept as read
+    ZQ_PTR(io, "name", e.name);
+    ZQ_PTR(io, "texts", e.texts);
+}
+
+// The mappings block: a header, then count entries.
+template <class IO> void Fields(IO& io, SCALE_IMPEXP_MAPS& m) {
+    io.Zero("mu", 4);
+    io.I16("count", m.count);
+    io.U16("reserved", m.reserved);
+    io.Tail("entry", m.entry, m.count);
+}
 
 namespace {
 
@@ -68,21 +84,33 @@ bool MapsBlockOk(const void* maps) {
 
 // The mappings of a kind that keeps none: the block is checked, each defined
 // entry's two blocks are read past, and nothing is kept.
+// The mappings record of a stored block whose count has been checked; null
+// when there is no memory.
+SCALE_IMPEXP_MAPS* DecodeMaps(const void* block) {
+    ByteReader r(block, size_t(Util()->ShoSize(block)));
+    SCALE_IMPEXP_MAPS* m = Scale_NewImpExpMaps(LoadI16(r.Data() + 4));
+    if (m) ReadFields(r, *m);
+    return m;
+}
+
+// The mappings of a kind that keeps none: the block is checked, each defined
+// entry's two blocks are read past, and nothing is kept.
 int SkipMaps(TILE_RCDIO& io, uint32_t* cs) {
     void* maps = nullptr;
     int rc = ReadBlock(&maps, false, io, cs);
     if (!rc && maps && !MapsBlockOk(maps)) rc = kFormatError;
     if (!rc && maps) {
-        const uint8_t* p = static_cast<const uint8_t*>(maps);
-        int count = LoadI16(p + 4);
-        for (int i = 0; !rc && i < count; i++) {
-            if (!(LoadU32(p + kMapsHeader + kMapsEntry * i) & 1)) continue;
+        SCALE_IMPEXP_MAPS* m = DecodeMaps(maps);
+        if (!m) rc = 13;
+        for (int i = 0; !rc && i < m->count; i++) {
+            if (!(m->entry[i].flags & 1)) continue;
             for (int k = 0; !rc && k < 2; k++) {
                 void* skip = nullptr;
                 rc = io.ReadBlock(&skip, cs);
                 Util()->ShoFree(&skip);
             }
         }
+        Scale_FreeImpExpMaps(&m);
     }
     Util()->ShoFree(&maps);
     return rc;
@@ -236,12 +264,7 @@ int Scale_WriteImpExpMaps(const SCALE_IMPEXP_MAPS* maps, TILE_RCDIO& io, uint32_
     if (!any) return io.WriteBlock(nullptr, cs);
     void* img = nullptr;
     if (!Util()->ShoAlloc(&img, kMapsHeader + kMapsEntry * count)) return 13;
-    uint8_t* p = static_cast<uint8_t*>(img);
-    std::memset(p, 0, size_t(kMapsHeader + kMapsEntry * count)); // pointer places stay zero
-    StoreI16(p + 4, maps->count);
-    StoreU16(p + 6, maps->reserved);
-    for (int i = 0; i < count; i++)
-        StoreU32(p + kMapsHeader + kMapsEntry * i, maps->entry[i].flags);
+    WriteFields(img, size_t(kMapsHeader + kMapsEntry * count), *maps);
     int rc = io.WriteBlock(img, cs);
     Util()->ShoFree(&img);
     for (int i = 0; !rc && i < count; i++) {
@@ -262,15 +285,8 @@ int Scale_ReadImpExpMaps(SCALE_IMPEXP_MAPS** out, TILE_RCDIO& io, uint32_t* cs) 
         Util()->ShoFree(&block);
         return kFormatError;
     }
-    const uint8_t* p = static_cast<const uint8_t*>(block);
-    int count = LoadI16(p + 4);
-    SCALE_IMPEXP_MAPS* m = Scale_NewImpExpMaps(count);
-    if (m) {
-        m->reserved = LoadU16(p + 6);
-        // Bits of the flag word past the two defined ones are kept as read.
-        for (int i = 0; i < count; i++)
-            m->entry[i].flags = LoadU32(p + kMapsHeader + kMapsEntry * i);
-    }
+    SCALE_IMPEXP_MAPS* m = DecodeMaps(block);
+    const int count = m ? m->count : 0;
     Util()->ShoFree(&block);
     if (!m) return 13;
     *out = m;
@@ -289,107 +305,102 @@ int Scale_ReadImpExpMaps(SCALE_IMPEXP_MAPS** out, TILE_RCDIO& io, uint32_t* cs) 
     return 0;
 }
 
+// The stored layouts, one description each for the reader, the writer and the
+// layout listing: pointers (the utility holder among them) are zero and come
+// back null, and reading cuts the flag bits a stored record does not keep
+// (stored as they stand).
+
+template <class IO> void Fields(IO& io, SCALE_RCD& r) {
+    ZQ_PTR(io, "mu", r.mu);
+    io.U16("type", r.type);
+    io.U16("reserved1", r.reserved1);
+    ZQ_PTR(io, "name", r.name);
+    ZQ_PTR(io, "pattern", r.pattern);
+    io.UnkeptBits("flags", r.flags, ~uint32_t(0x3FFFF));
+    io.U16("numFmt", r.numFmt);
+    io.U16("reserved2", r.reserved2);
+    io.F32("numMin", r.numMin);
+    io.F32("numMax", r.numMax);
+    io.Bytes("dtMin", r.dtMin.b);
+    io.Bytes("dtMax", r.dtMax.b);
+    io.Bytes("dtFmt.date", r.dtFmt.date);
+    io.Bytes("dtFmt.time", r.dtFmt.time);
+    io.I16("rateMin", r.rateMin);
+    io.I16("rateMax", r.rateMax);
+    io.U16("reserved3", r.reserved3);
+    ZQ_PTR(io, "endLabels", r.endLabels);
+    io.UnkeptBits("rankFlags", r.rankFlags, ~uint32_t(0x3FFF));
+    ZQ_PTR(io, "rankLabels", r.rankLabels);
+    ZQ_PTR(io, "rankValues", r.rankValues);
+    ZQ_PTR(io, "rankLegends", r.rankLegends);
+    io.I16("boxCount", r.boxCount);
+    io.U16("reserved4", r.reserved4);
+    ZQ_PTR(io, "boxes", r.boxes);
+    io.U8("ansSize", r.ansSize);
+    io.U8("number", r.number);
+    io.U16("reserved5", r.reserved5);
+    ZQ_PTR(io, "maps", r.maps);
+    ZQ_PTR(io, "naLabel", r.naLabel);
+}
+
+template <class IO> void Fields(IO& io, SC_BOXES& b) {
+    ZQ_PTR(io, "mu", b.mu);
+    io.UnkeptBits("flags", b.flags, ~uint32_t(0x3F));
+    ZQ_PTR(io, "labels", b.labels);
+    ZQ_PTR(io, "noAnswer", b.noAnswer);
+    ZQ_PTR(io, "values", b.values);
+    ZQ_PTR(io, "legends", b.legends);
+    ZQ_PTR(io, "renumber", b.renumber);
+    io.U8("renumberCount", b.renumberCount);
+    io.U8("otherPosBefore", b.otherPosBefore);
+    io.U16("reserved", b.reserved);
+}
+
+// The list's header; its last word is not kept.
+template <class IO> void Fields(IO& io, SCALE_LIST& l) {
+    io.Zero("mu", 4);
+    io.I16("count", l.count);
+    io.I16("fixed", l.fixed);
+    ZQ_PTR(io, "recs", l.recs);
+    io.Zero("reserved", 4);
+}
+
 void Scale_EncodeRcd(const SCALE_RCD& r, uint8_t* out) {
-    std::memset(out, 0, kScaleRcdSize); // pointer places stay zero
-    StoreU16(out + 4, r.type);
-    StoreU16(out + 6, r.reserved1);
-    StoreU32(out + 16, r.flags);
-    StoreU16(out + 20, r.numFmt);
-    StoreU16(out + 22, r.reserved2);
-    StoreF32(out + 24, r.numMin);
-    StoreF32(out + 28, r.numMax);
-    std::memcpy(out + 32, r.dtMin.b, 5);
-    std::memcpy(out + 37, r.dtMax.b, 5);
-    std::memcpy(out + 42, r.dtFmt.date, 4);
-    std::memcpy(out + 46, r.dtFmt.time, 4);
-    StoreI16(out + 50, r.rateMin);
-    StoreI16(out + 52, r.rateMax);
-    StoreU16(out + 54, r.reserved3);
-    StoreU32(out + 60, r.rankFlags);
-    StoreI16(out + 76, r.boxCount);
-    StoreU16(out + 78, r.reserved4);
-    out[84] = r.ansSize;
-    out[85] = r.number;
-    StoreU16(out + 86, r.reserved5);
+    WriteFields(out, kScaleRcdSize, r);
 }
 
 void Scale_DecodeRcd(const uint8_t* in, size_t len, SCALE_RCD& r) {
     uint8_t img[kScaleRcdSize] = {};
     std::memcpy(img, in, len < kScaleRcdSize ? len : kScaleRcdSize);
-    ByteReader b(img, kScaleRcdSize);
-    b.Skip(4);
-    r.type = b.U16();
-    r.reserved1 = b.U16();
-    b.Skip(8);
-    r.flags = b.U32();
-    r.numFmt = b.U16();
-    r.reserved2 = b.U16();
-    r.numMin = b.F32();
-    r.numMax = b.F32();
-    b.Bytes(r.dtMin.b, 5);
-    b.Bytes(r.dtMax.b, 5);
-    b.Bytes(r.dtFmt.date, 4);
-    b.Bytes(r.dtFmt.time, 4);
-    r.rateMin = b.I16();
-    r.rateMax = b.I16();
-    r.reserved3 = b.U16();
-    b.Skip(4);
-    r.rankFlags = b.U32();
-    b.Skip(12);
-    r.boxCount = b.I16();
-    r.reserved4 = b.U16();
-    b.Skip(4);
-    r.ansSize = b.U8();
-    r.number = b.U8();
-    r.reserved5 = b.U16();
-    Scale_ClearRefs(&r);
+    ReadFields(img, kScaleRcdSize, r);
 }
 
 void Scale_EncodeBoxes(const SC_BOXES& x, uint8_t* out) {
-    std::memset(out, 0, kScBoxesSize);
-    StoreU32(out + 4, x.flags);
-    out[28] = x.renumberCount;
-    out[29] = x.otherPosBefore;
-    StoreU16(out + 30, x.reserved);
+    WriteFields(out, kScBoxesSize, x);
 }
 
 void Scale_DecodeBoxes(const uint8_t* in, SC_BOXES& x) {
-    x.flags = LoadU32(in + 4);
-    x.renumberCount = in[28];
-    x.otherPosBefore = in[29];
-    x.reserved = LoadU16(in + 30);
-    Scale_ClearBoxRefs(&x);
+    ReadFields(in, kScBoxesSize, x);
 }
 
 void Scale_EncodeListHeader(const SCALE_LIST& l, uint8_t* out) {
-    std::memset(out, 0, kScaleListHdrSize);
-    StoreI16(out + 4, l.count);
-    StoreI16(out + 6, l.fixed);
+    WriteFields(out, kScaleListHdrSize, l);
 }
 
 void Scale_ClearRefs(SCALE_RCD* r) {
-    r->mu.m_pUtil = nullptr;
-    r->name = nullptr;
-    r->pattern = nullptr;
-    r->endLabels = nullptr;
-    r->rankLabels = nullptr;
-    r->rankValues = nullptr;
-    r->rankLegends = nullptr;
-    r->boxes = nullptr;
-    r->maps = nullptr;
-    r->naLabel = nullptr;
-    r->flags &= 0x3FFFF;
-    r->rankFlags &= 0x3FFF;
+    ClearRunTime(*r);
 }
 
 void Scale_ClearBoxRefs(SC_BOXES* b) {
-    b->mu.m_pUtil = nullptr;
-    b->labels = nullptr;
-    b->noAnswer = nullptr;
-    b->values = nullptr;
-    b->legends = nullptr;
-    b->renumber = nullptr;
-    b->flags &= 0x3F;
+    ClearRunTime(*b);
+}
+
+std::string Scale_FileLayouts() {
+    return LayoutText<SCALE_RCD>("SCALE_RCD", kScaleRcdSize) +
+           LayoutText<SC_BOXES>("SC_BOXES", kScBoxesSize) +
+           LayoutText<SCALE_LIST>("SCALE_LIST (header)", kScaleListHdrSize) +
+           LayoutText<SCALE_IMPEXP_MAPS>("SCALE_IMPEXP_MAPS (block)",
+                                         size_t(kMapsHeader + kMapsEntry));
 }
 
 void Scale_SetOwnPositions(SC_BOXES* boxes, int boxCount) {
@@ -632,16 +643,22 @@ int Scale_ReadList(TILE_RCDIO& io, SCALE_LIST** out) {
     uint32_t cs = 0;
     if (int rc = io.ReadSized(hdr, &len, want, &cs)) return rc;
     if (len != want) return kFormatError;
-    int count = LoadI16(hdr + (old ? 0 : 4));
+    SCALE_LIST head{};
+    if (old) {
+        head.count = LoadI16(hdr);
+        head.fixed = LoadI16(hdr + 2);
+    } else {
+        ReadFields(hdr, kScaleListHdrSize, head);
+    }
+    int count = head.count;
     if (count < 0 || count > kScListMax) return kFormatError;
     Scale_CreateList(out);
     SCALE_LIST* list = *out;
     if (!list) return kFormatError;
-    list->fixed = LoadI16(hdr + (old ? 2 : 6));
+    list->fixed = head.fixed;
     if (count > 0) {
         Util()->ShoAlloc(&list->recs, int32_t(count * sizeof(SCALE_RCD)));
-        if (!list->recs) return kFormatError;
-        std::memset(static_cast<void*>(list->recs), 0, count * sizeof(SCALE_RCD));
+        if (!list->recs) return kFormatError; // a new block reads zero
     }
     for (int i = 0; i < count; i++) {
         SCALE_RCD* r = &list->recs[i];

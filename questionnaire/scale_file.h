@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "questionnaire/scale_list.h"
 
@@ -38,8 +39,11 @@ void Scale_EncodeListHeader(const SCALE_LIST& l, uint8_t* out);
 // them, as a new scale has them, and once a save wrote the answers anew.
 void Scale_SetOwnPositions(SC_BOXES* boxes, int boxCount);
 
+// Clears what a reader leaves clear: pointers, and the flag bits not kept.
 void Scale_ClearRefs(SCALE_RCD* r);
 void Scale_ClearBoxRefs(SC_BOXES* b);
+// The images' layouts, as the layout listing keeps them.
+std::string Scale_FileLayouts();
 
 // Record groups and the whole section; file results (0, 3 format error, or
 // the record file's own result).

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
+#include "render/render_layouts.h"
 #include "project/doc.h"
 #include "project/docaccess.h"
 #include "project/doclist.h"
@@ -98,24 +100,39 @@ int Fmt_MeasureStep() {
     return l && !(l->intl.numberWord & INTL_INCHES) ? 57 : 45;
 }
 
+// The layout a graphic keeps in the first 24 spare bytes of its record: its
+// total size, then its content rectangle.
+struct GFX_LAYOUT {
+    POINT total;
+    RECT content;
+};
+template <class IO> void Fields(IO& io, GFX_LAYOUT& l) {
+    io.I32("total.x", l.total.x);
+    io.I32("total.y", l.total.y);
+    io.I32("content.left", l.content.left);
+    io.I32("content.top", l.content.top);
+    io.I32("content.right", l.content.right);
+    io.I32("content.bottom", l.content.bottom);
+}
+
+namespace {
+GFX_LAYOUT LayoutOf(const TILE_GRAPHIC* g) {
+    GFX_LAYOUT l{};
+    pbase::ReadFields(g->reserved0, sizeof g->reserved0, l);
+    return l;
+}
+} // namespace
+
 POINT Gfx_TotalSize(const TILE_GRAPHIC* g) {
-    return POINT{pbase::LoadI32(g->reserved0), pbase::LoadI32(g->reserved0 + 4)};
+    return LayoutOf(g).total;
 }
 
 RECT Gfx_ContentRect(const TILE_GRAPHIC* g) {
-    const uint8_t* c = g->reserved0 + 8;
-    return RECT{pbase::LoadI32(c), pbase::LoadI32(c + 4), pbase::LoadI32(c + 8),
-                pbase::LoadI32(c + 12)};
+    return LayoutOf(g).content;
 }
 
 void Gfx_SetLayout(TILE_GRAPHIC* g, POINT total, RECT content) {
-    uint8_t* p = g->reserved0;
-    pbase::StoreI32(p, total.x);
-    pbase::StoreI32(p + 4, total.y);
-    pbase::StoreI32(p + 8, content.left);
-    pbase::StoreI32(p + 12, content.top);
-    pbase::StoreI32(p + 16, content.right);
-    pbase::StoreI32(p + 20, content.bottom);
+    pbase::WriteFields(g->reserved0, sizeof g->reserved0, GFX_LAYOUT{total, content});
 }
 
 TEXTWRAP* Gfx_Wrap(const TILE_GRAPHIC* g) {
@@ -342,4 +359,9 @@ void Gfx_InstallHooks() {
     TILE_PROP_HOOKS h = Tile_PropHooks();
     h.layoutGraphic = LayoutHook;
     Tile_SetPropHooks(&h);
+}
+
+std::string Gfx_LayoutLayouts() {
+    return pbase::LayoutText<GFX_LAYOUT>("GFX_LAYOUT (TILE_GRAPHIC.reserved0)",
+                                         sizeof(TILE_GRAPHIC::reserved0));
 }

@@ -179,10 +179,13 @@ int Pic_FromClip(PIC_LIST* l, uint32_t format, const uint8_t** cursor, const uin
         // colour table and image inside the bytes given.
         const size_t left = size_t(end - at);
         ppaint::DibView v;
-        if (left < 40 || pbase::LoadU32(at) != 40) return -2;
+        if (left < ppaint::kDibHeaderSize) return -2;
+        ppaint::DibHeader head;
+        ppaint::ReadDibHeader(at, &head);
+        if (head.size != ppaint::kDibHeaderSize) return -2;
         int headBytes = 0;
         if (u->UnpackDibInfo(at, nullptr, &headBytes, nullptr) != 0) return -2;
-        const uint32_t image = pbase::LoadU32(at + 20);
+        const uint32_t image = head.imageSize;
         const uint64_t total = uint64_t(headBytes) + (image ? image : 0);
         if (total > left || ppaint::CheckDib(at, size_t(total ? total : left), &v) != 0) return -2;
         Pic_SetDib(&scratch, at, int32_t(image ? total : left));

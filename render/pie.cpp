@@ -9,6 +9,8 @@
 
 #include "appstate/intl.h"
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
+#include "render/render_layouts.h"
 #include "project/projutil.h"
 #include "render/fig_tilelayout.h"
 #include "render/render_util.h"
@@ -19,6 +21,24 @@
 #include "tiles/txsty.h"
 
 using namespace projutil;
+
+// The geometry's own fields in FIG_PIEDATA::values22: current centre,
+// slice centre (x, y each), then the horizontal and vertical radius; the last
+// two bytes are not ours and are kept as they are.
+struct PIE_VALUES {
+    int32_t centreX, centreY, sliceX, sliceY;
+    int16_t rx, ry;
+    uint8_t kept[2];
+};
+template <class IO> void Fields(IO& io, PIE_VALUES& v) {
+    io.I32("centreX", v.centreX);
+    io.I32("centreY", v.centreY);
+    io.I32("sliceX", v.sliceX);
+    io.I32("sliceY", v.sliceY);
+    io.I16("rx", v.rx);
+    io.I16("ry", v.ry);
+    io.Bytes("kept", v.kept);
+}
 
 namespace {
 
@@ -45,26 +65,26 @@ constexpr int kMaxSteps = 4000;
 // The most cells one tile's geometry holds (slices times pies).
 constexpr long kMaxCells = 100000;
 
-// The geometry's own fields in FIG_PIEDATA::values22: current centre,
-// slice centre (x, y each), then the horizontal and vertical radius.
-constexpr size_t kAtCentre = 0, kAtSlice = 8, kAtRx = 16, kAtRy = 18;
-
 MORVELL_UTIL* U() {
     return rutil::Util();
 }
 
-using pbase::LoadI16;
-using pbase::LoadI32;
-using pbase::StoreI32;
-void StoreI16(uint8_t* p, int v) {
-    pbase::StoreI16(p, int16_t(v));
+PIE_VALUES ValuesOf(const FIG_PIEDATA* d) {
+    PIE_VALUES v{};
+    pbase::ReadFields(d->values22, sizeof d->values22, v);
+    return v;
+}
+void SetValues(FIG_PIEDATA* d, const PIE_VALUES& v) {
+    pbase::WriteFields(d->values22, sizeof d->values22, v);
 }
 
 void StoreCentres(FIG_PIEDATA* d, int32_t cx, int32_t cy, int32_t sx, int32_t sy) {
-    StoreI32(d->values22 + kAtCentre, cx);
-    StoreI32(d->values22 + kAtCentre + 4, cy);
-    StoreI32(d->values22 + kAtSlice, sx);
-    StoreI32(d->values22 + kAtSlice + 4, sy);
+    PIE_VALUES v = ValuesOf(d);
+    v.centreX = cx;
+    v.centreY = cy;
+    v.sliceX = sx;
+    v.sliceY = sy;
+    SetValues(d, v);
 }
 
 int Round(double v) {
@@ -195,12 +215,13 @@ int Pie_GetGeometry(const TILE_REF* ref, PIE_GEOMETRY* out) {
     out->offsetX = d->originX;
     out->offsetY = d->originY;
     out->diameter = d->diameter;
-    out->centreX = LoadI32(d->values22 + kAtCentre);
-    out->centreY = LoadI32(d->values22 + kAtCentre + 4);
-    out->sliceX = LoadI32(d->values22 + kAtSlice);
-    out->sliceY = LoadI32(d->values22 + kAtSlice + 4);
-    out->rx = LoadI16(d->values22 + kAtRx);
-    out->ry = LoadI16(d->values22 + kAtRy);
+    const PIE_VALUES v = ValuesOf(d);
+    out->centreX = v.centreX;
+    out->centreY = v.centreY;
+    out->sliceX = v.sliceX;
+    out->sliceY = v.sliceY;
+    out->rx = v.rx;
+    out->ry = v.ry;
     out->slices = d->cellCols;
     out->pies = d->cellRows;
     out->threeD = Fig_GetChartOpt1(ref);
@@ -222,8 +243,10 @@ int Pie_InitGeometry(TILE_REF* ref, const PIE_TALLY* tally, RECT* out) {
     if (tally->pie == 1) {
         const int rx = (d->diameter + 1) / 2;
         const int ry = threeD ? Round(rx * 0.45) : rx;
-        StoreI16(d->values22 + kAtRx, rx);
-        StoreI16(d->values22 + kAtRy, ry);
+        PIE_VALUES v = ValuesOf(d);
+        v.rx = int16_t(rx);
+        v.ry = int16_t(ry);
+        SetValues(d, v);
         d->cellCols = int16_t(tally->rows);
         d->cellRows = int16_t(tally->pies);
         d->cells = FreeBlk(u, d->cells);
@@ -250,7 +273,8 @@ int Pie_InitGeometry(TILE_REF* ref, const PIE_TALLY* tally, RECT* out) {
         auto* bits = static_cast<uint8_t*>(d->block52);
         if (bits) bits[(tally->pie - 1) / 8] |= uint8_t(1u << ((tally->pie - 1) % 8));
     }
-    const int rx = LoadI16(d->values22 + kAtRx), ry = LoadI16(d->values22 + kAtRy);
+    const PIE_VALUES v = ValuesOf(d);
+    const int rx = v.rx, ry = v.ry;
     *out = RECT{-rx, -ry, rx, ry + (threeD ? d->diameter / 10 : 0)};
     if (Leave(u, kSrcInit)) return 0;
     return empty ? 0 : 1;
@@ -351,8 +375,9 @@ PIE_CELL* Pie_SliceCell(TILE_REF* ref, const POINT* origin, int slice, int pie) 
     const uint16_t* pulled = Fig_GetK9Block80(ref);
     if (slice >= 1 && slice <= 16 && pulled && ((*pulled >> (slice - 1)) & 1)) {
         const double a = Pie_Radians(MidAngle(c));
-        sx += Round(0.3 * LoadI16(d->values22 + kAtRx) * std::cos(a));
-        sy += Round(0.3 * LoadI16(d->values22 + kAtRy) * std::sin(a));
+        const PIE_VALUES v = ValuesOf(d);
+        sx += Round(0.3 * v.rx * std::cos(a));
+        sy += Round(0.3 * v.ry * std::sin(a));
     }
     StoreCentres(d, cx, cy, sx, sy);
     if (Leave(u, kSrcCell)) return nullptr;
@@ -651,4 +676,9 @@ void Pie_DrawLabel(TILE_REF* ref, PRINTPAINT* painter, POINT origin, int slice, 
     painter->UseHalfPtPen();
     painter->Polyline(leader, 3, 0);
     Leave(u, kSrcDrawLabel);
+}
+
+std::string Pie_ValuesLayouts() {
+    return pbase::LayoutText<PIE_VALUES>("PIE_VALUES (FIG_PIEDATA.values22)",
+                                         sizeof(FIG_PIEDATA::values22));
 }

@@ -8,8 +8,11 @@
 
 #include "appstate/appglob.h"
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
+#include "render/render_layouts.h"
 #include "platform/paint/pictures.h"
 #include "project/docaccess.h"
+#include "project/logins.h"
 #include "project/picture.h"
 #include "project/projutil.h"
 #include "render/render_util.h"
@@ -20,6 +23,52 @@
 #include "webgen/web_buttons.h"
 
 using namespace projutil;
+
+// The computed fields the header's record keeps in its two layout areas (at
+// 156 and at 224), one description each for the reader and the writer.
+struct HF_RECT16 {
+    int16_t left, top, right, bottom;
+};
+struct HF_LAYOUT156 {
+    int16_t cellWidth[4];
+    int16_t barWidth;
+    uint8_t startHeight, startWidth, sliderWidth, endWidth;
+};
+struct HF_LAYOUT224 {
+    HF_RECT16 content[4], outer[4]; // 16-bit
+    WEBHF_RECT line, powered, band, inner;
+    int32_t total, cellsHeight;
+};
+template <class IO> void Fields(IO& io, HF_RECT16& r) {
+    io.I16("left", r.left);
+    io.I16("top", r.top);
+    io.I16("right", r.right);
+    io.I16("bottom", r.bottom);
+}
+template <class IO> void Fields(IO& io, WEBHF_RECT& r) {
+    io.I32("left", r.left);
+    io.I32("top", r.top);
+    io.I32("right", r.right);
+    io.I32("bottom", r.bottom);
+}
+template <class IO> void Fields(IO& io, HF_LAYOUT156& a) {
+    io.Array("cellWidth", a.cellWidth);
+    io.I16("barWidth", a.barWidth);
+    io.U8("startHeight", a.startHeight);
+    io.U8("startWidth", a.startWidth);
+    io.U8("sliderWidth", a.sliderWidth);
+    io.U8("endWidth", a.endWidth);
+}
+template <class IO> void Fields(IO& io, HF_LAYOUT224& b) {
+    io.Subs("content", b.content);
+    io.Subs("outer", b.outer);
+    io.Sub("line", b.line);
+    io.Sub("powered", b.powered);
+    io.Sub("band", b.band);
+    io.Sub("inner", b.inner);
+    io.I32("total", b.total);
+    io.I32("cellsHeight", b.cellsHeight);
+}
 
 namespace {
 
@@ -117,30 +166,13 @@ int SelectSized(PRINTPAINT* p, int size) {
     return SelectStyle(p, &r);
 }
 
-// Offsets of the computed fields inside the record's two layout areas.
-constexpr int kCellRects = 224 - 224; // content [4] then outer [4], 16-bit
-constexpr int kWideRects = 288 - 224; // line, powered, band, inner, 32-bit
-constexpr int kTotals = 352 - 224;
-
-WEBHF_RECT LoadRect16(const uint8_t* b) {
-    return {pbase::LoadI16(b), pbase::LoadI16(b + 2), pbase::LoadI16(b + 4), pbase::LoadI16(b + 6)};
+// A 16-bit rectangle of the layout areas; a wider one is cut to 16 bits.
+WEBHF_RECT Widen(const HF_RECT16& r) {
+    return {r.left, r.top, r.right, r.bottom};
 }
-void StoreRect16(uint8_t* b, const WEBHF_RECT& r) {
+HF_RECT16 Narrow(const WEBHF_RECT& r) {
     auto c = [](int32_t v) { return int16_t(std::clamp<int32_t>(v, -32768, 32767)); };
-    pbase::StoreI16(b, c(r.left));
-    pbase::StoreI16(b + 2, c(r.top));
-    pbase::StoreI16(b + 4, c(r.right));
-    pbase::StoreI16(b + 6, c(r.bottom));
-}
-WEBHF_RECT LoadRect32(const uint8_t* b) {
-    return {pbase::LoadI32(b), pbase::LoadI32(b + 4), pbase::LoadI32(b + 8),
-            pbase::LoadI32(b + 12)};
-}
-void StoreRect32(uint8_t* b, const WEBHF_RECT& r) {
-    pbase::StoreI32(b, r.left);
-    pbase::StoreI32(b + 4, r.top);
-    pbase::StoreI32(b + 8, r.right);
-    pbase::StoreI32(b + 12, r.bottom);
+    return {c(r.left), c(r.top), c(r.right), c(r.bottom)};
 }
 
 } // namespace
@@ -149,48 +181,52 @@ void WebHF_GetGeom(const WEB_HDRFTR* h, WEBHF_GEOM* g) {
     if (!g) return;
     *g = WEBHF_GEOM{};
     if (!h) return;
-    const uint8_t* a = h->layout156;
+    HF_LAYOUT156 a{};
+    HF_LAYOUT224 b{};
+    pbase::ReadFields(h->layout156, sizeof h->layout156, a);
+    pbase::ReadFields(h->layout224, sizeof h->layout224, b);
     for (int i = 0; i < 4; ++i)
-        g->cellWidth[i] = pbase::LoadI16(a + 2 * i);
-    g->barWidth = pbase::LoadI16(a + 8);
-    g->startHeight = a[10];
-    g->startWidth = a[11];
-    g->sliderWidth = a[12];
-    g->endWidth = a[13];
-    const uint8_t* b = h->layout224;
+        g->cellWidth[i] = a.cellWidth[i];
+    g->barWidth = a.barWidth;
+    g->startHeight = a.startHeight;
+    g->startWidth = a.startWidth;
+    g->sliderWidth = a.sliderWidth;
+    g->endWidth = a.endWidth;
     for (int i = 0; i < 4; ++i) {
-        g->content[i] = LoadRect16(b + kCellRects + 8 * i);
-        g->outer[i] = LoadRect16(b + kCellRects + 32 + 8 * i);
+        g->content[i] = Widen(b.content[i]);
+        g->outer[i] = Widen(b.outer[i]);
     }
-    g->line = LoadRect32(b + kWideRects);
-    g->powered = LoadRect32(b + kWideRects + 16);
-    g->band = LoadRect32(b + kWideRects + 32);
-    g->inner = LoadRect32(b + kWideRects + 48);
-    g->total = pbase::LoadI32(b + kTotals);
-    g->cellsHeight = pbase::LoadI32(b + kTotals + 4);
+    g->line = b.line;
+    g->powered = b.powered;
+    g->band = b.band;
+    g->inner = b.inner;
+    g->total = b.total;
+    g->cellsHeight = b.cellsHeight;
 }
 
 void WebHF_SetGeom(WEB_HDRFTR* h, const WEBHF_GEOM& g) {
     if (!h) return;
-    uint8_t* a = h->layout156;
+    HF_LAYOUT156 a{};
     for (int i = 0; i < 4; ++i)
-        pbase::StoreI16(a + 2 * i, int16_t(g.cellWidth[i]));
-    pbase::StoreI16(a + 8, int16_t(g.barWidth));
-    a[10] = uint8_t(g.startHeight);
-    a[11] = uint8_t(g.startWidth);
-    a[12] = uint8_t(g.sliderWidth);
-    a[13] = uint8_t(g.endWidth);
-    uint8_t* b = h->layout224;
+        a.cellWidth[i] = int16_t(g.cellWidth[i]);
+    a.barWidth = int16_t(g.barWidth);
+    a.startHeight = uint8_t(g.startHeight);
+    a.startWidth = uint8_t(g.startWidth);
+    a.sliderWidth = uint8_t(g.sliderWidth);
+    a.endWidth = uint8_t(g.endWidth);
+    HF_LAYOUT224 b{};
     for (int i = 0; i < 4; ++i) {
-        StoreRect16(b + kCellRects + 8 * i, g.content[i]);
-        StoreRect16(b + kCellRects + 32 + 8 * i, g.outer[i]);
+        b.content[i] = Narrow(g.content[i]);
+        b.outer[i] = Narrow(g.outer[i]);
     }
-    StoreRect32(b + kWideRects, g.line);
-    StoreRect32(b + kWideRects + 16, g.powered);
-    StoreRect32(b + kWideRects + 32, g.band);
-    StoreRect32(b + kWideRects + 48, g.inner);
-    pbase::StoreI32(b + kTotals, g.total);
-    pbase::StoreI32(b + kTotals + 4, g.cellsHeight);
+    b.line = g.line;
+    b.powered = g.powered;
+    b.band = g.band;
+    b.inner = g.inner;
+    b.total = g.total;
+    b.cellsHeight = g.cellsHeight;
+    pbase::WriteFields(h->layout156, sizeof h->layout156, a);
+    pbase::WriteFields(h->layout224, sizeof h->layout224, b);
 }
 
 const char* WebHF_Problem(const WEB_HDRFTR* h) {
@@ -605,14 +641,15 @@ int WebHF_Layout(DOCUMENT* d, int footer, PRINTPAINT* p, const char** problemOut
 const char* Login_ButtonSet(const LOGIN_REC* l, char out[52]) {
     // The set name at offset 84 of the record, after the size table at 32.
     std::memset(out, 0, 52);
-    if (l) std::memcpy(out, l->spare32 + 52, 51);
+    if (l) std::memcpy(out, Login_Buttons(l).set, 51);
     return out;
 }
 
 void Login_ButtonSize(const LOGIN_REC* l, int b, int* width, int* height) {
     const bool ok = l && b >= 0 && b < WEB_BUTTONS;
-    if (width) *width = ok ? pbase::LoadI16(l->spare32 + 4 * b) : 0;
-    if (height) *height = ok ? pbase::LoadI16(l->spare32 + 4 * b + 2) : 0;
+    const LOGIN_BUTTONS all = Login_Buttons(l);
+    if (width) *width = ok ? all.size[b].width : 0;
+    if (height) *height = ok ? all.size[b].height : 0;
 }
 
 int WebBtn_CheckSet(WEB_SETTINGS* w, char* out, int size, int shortText) {
@@ -621,7 +658,10 @@ int WebBtn_CheckSet(WEB_SETTINGS* w, char* out, int size, int shortText) {
     if (Refuse(u, kSrcCheckSet)) return 0;
     if (!w || !Web_IsPagedMode(Web_SurveyMode(w)) || !w->login || !w->login2) return 1;
     LOGIN_REC* l = w->login;
-    std::memset(l->spare32, 0, 4 * WEB_BUTTONS);
+    LOGIN_BUTTONS kept = Login_Buttons(l);
+    for (LOGIN_BTN_SIZE& s : kept.size)
+        s = {};
+    Login_SetButtons(l, kept);
     char set[52];
     Login_ButtonSet(l, set);
     std::string problem;
@@ -640,9 +680,9 @@ int WebBtn_CheckSet(WEB_SETTINGS* w, char* out, int size, int shortText) {
             else if (read != kImgOk || bw < 1 || bh < 1)
                 problem = shortText ? file + " not usable"
                                     : "button set " + file + " image file is not usable";
-            pbase::StoreI16(l->spare32 + 4 * b, int16_t(std::min(bw, 32767)));
-            pbase::StoreI16(l->spare32 + 4 * b + 2, int16_t(std::min(bh, 32767)));
+            kept.size[b] = {int16_t(std::min(bw, 32767)), int16_t(std::min(bh, 32767))};
         }
+        Login_SetButtons(l, kept);
     }
     if (!problem.empty()) {
         if (out && size > 0) {
@@ -654,7 +694,7 @@ int WebBtn_CheckSet(WEB_SETTINGS* w, char* out, int size, int shortText) {
     if (!shortText) {
         auto give = [&](LOGIN_REC* to, bool withStyle) {
             if (!to) return;
-            std::memcpy(to->spare32, l->spare32, 4 * WEB_BUTTONS + 52);
+            Login_SetButtons(to, Login_Buttons(l));
             if (withStyle) to->textStyle = l->textStyle;
         };
         give(w->login2, true);
@@ -1083,4 +1123,11 @@ int WebPage_LayoutFurniture(DOCUMENT* d, PRINTPAINT* p) {
     }
     Leave(u, kSrcFurniture);
     return 1;
+}
+
+std::string WebHF_GeomLayouts() {
+    return pbase::LayoutText<HF_LAYOUT156>("HF_LAYOUT156 (WEB_HDRFTR.layout156)",
+                                           sizeof(WEB_HDRFTR::layout156)) +
+           pbase::LayoutText<HF_LAYOUT224>("HF_LAYOUT224 (WEB_HDRFTR.layout224)",
+                                           sizeof(WEB_HDRFTR::layout224));
 }

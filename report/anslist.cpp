@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <unordered_set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -90,6 +91,9 @@ int AddTokens(ANS_VALUE_LIST* l, const char* text, int multi, int mode) {
 // come kept: the list is made from them once at the end. (Put into the
 // packed list one at a time, each token moved the list's whole table: the
 // answers of a question answered differently by every form took minutes.)
+// Texts are told apart as the list's order tells them (StrCmpi: equal when
+// they differ in the case of ASCII letters alone), by a hash of that form,
+// and put in order once, when the list is made.
 class TextSet {
 public:
     // A packed list's most strings and bytes.
@@ -97,14 +101,21 @@ public:
     static constexpr int64_t kMaxBytes = 10000000;
 
     // The text into the set: true when it was not there yet.
-    bool Insert(std::string t) { return set_.insert(std::move(t)).second; }
-    size_t Size() const { return set_.size(); }
+    bool Insert(std::string t) {
+        if (!seen_.insert(Folded(t)).second) return false;
+        texts_.push_back(std::move(t));
+        return true;
+    }
+    size_t Size() const { return texts_.size(); }
     // The set as a packed list; null when empty or not made.
-    PACKEDSTR* Pack() const {
-        if (set_.empty()) return nullptr;
+    PACKEDSTR* Pack() {
+        if (texts_.empty()) return nullptr;
+        std::sort(texts_.begin(), texts_.end(), [](const std::string& a, const std::string& b) {
+            return MORVELL_UTIL::StrCmpi(a.c_str(), b.c_str()) < 0;
+        });
         std::vector<const char*> texts;
-        texts.reserve(set_.size());
-        for (const std::string& t : set_)
+        texts.reserve(texts_.size());
+        for (const std::string& t : texts_)
             texts.push_back(t.c_str());
         PACKEDSTR* p = nullptr;
         Create(&p, int(texts.size()), int(sizeof(const char*)), texts.data());
@@ -115,10 +126,10 @@ public:
     // label or holding a line break.
     void Add(const char* t) {
         if (!*t || std::strlen(t) > size_t(kScAnsTokenMax) || std::strchr(t, '\r')) return;
-        if (set_.size() < kMaxStrings) set_.insert(t);
+        if (texts_.size() < kMaxStrings) Insert(t);
     }
     // Into the (empty) list.
-    void Into(ANS_VALUE_LIST* l) const {
+    void Into(ANS_VALUE_LIST* l) {
         PACKEDSTR* p = Pack();
         if (!p || Pending(U())) return;
         l->values = p;
@@ -126,12 +137,16 @@ public:
     }
 
 private:
-    struct NoCase {
-        bool operator()(const std::string& a, const std::string& b) const {
-            return MORVELL_UTIL::StrCmpi(a.c_str(), b.c_str()) < 0;
-        }
-    };
-    std::set<std::string, NoCase> set_;
+    // A text up to the end (or a zero, as StrCmpi reads it) with its ASCII
+    // capitals made small.
+    static std::string Folded(const std::string& t) {
+        std::string f(t.c_str());
+        for (char& c : f)
+            if (c >= 'A' && c <= 'Z') c = char(c + 32);
+        return f;
+    }
+    std::unordered_set<std::string> seen_;
+    std::vector<std::string> texts_;
 };
 
 // Form f's answer (the text of part p) into the set: 0 or a problem.
@@ -576,7 +591,7 @@ void Tally_FreeAnsList(ANS_VALUE_LIST** holder) {
 
 // ---- the writer's pools ----
 
-void* Tally_MakeAnsPool(int q, int p, int multi) {
+void* Tally_MakeAnsPool(int q, int p, int multi, const std::vector<int>* only) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcPool)) return nullptr;
     // The distinct answers in list order, gathered whole and packed once;
@@ -589,7 +604,13 @@ void* Tally_MakeAnsPool(int q, int p, int multi) {
     // (its bar moves with the column written after).
     FILE_PROGRESS* progress = Proj_GetFileProgress();
     for (int read = 0;; ++read) {
-        if (Ans_NextWriteForm(&n, &written, 0, nullptr) || Pending(u) || n > forms) break;
+        if (only) {
+            if (size_t(read) >= only->size() || Pending(u)) break;
+            n = (*only)[size_t(read)];
+            if (n < 1 || n > forms) break;
+        } else if (Ans_NextWriteForm(&n, &written, 0, nullptr) || Pending(u) || n > forms) {
+            break;
+        }
         if (progress && read % 400 == 399 && progress->IsStarted()) progress->DoBump(0);
         if (Ans_GetFormStatus(n) != 0) continue; // voided forms keep no texts
         const char* text = nullptr;

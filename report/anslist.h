@@ -15,6 +15,8 @@
 // failures as (0x66xx, code).
 #pragma once
 
+#include <vector>
+
 #include <cstdint>
 #include <cstring>
 
@@ -126,8 +128,9 @@ int Tally_AnsListCount(const ANS_VALUE_LIST* list);
 // the forms it writes (a sorted PACKEDSTR the writer frees), texts trimmed
 // and cut as the writer looks them up; multi splits ";"-lists. Null when
 // the distinct answers pass a packed list's limits (65,534 texts, 10 MB):
-// the writer then stores the field as long text.
-void* Tally_MakeAnsPool(int q, int p, int multi);
+// the writer then stores the field as long text. forms, when given, are the
+// only forms read, in their order (the writer knows the others add nothing).
+void* Tally_MakeAnsPool(int q, int p, int multi, const std::vector<int>* forms = nullptr);
 
 // Installs the lists as the object pickers' distinct answers.
 void Tally_InstallAnsListHooks();

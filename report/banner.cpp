@@ -11,6 +11,8 @@
 #include "answers/formsel.h"
 #include "appstate/objkind.h"
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
+#include "report/rpt_layouts.h"
 #include "project/doclist.h"
 #include "project/project.h"
 #include "report/qgroup.h"
@@ -155,37 +157,56 @@ BANNER_ITEM* Banner_GetItem(const BANNER* b, int n) {
     return const_cast<BANNER_ITEM*>(&b->items[n - 1]);
 }
 
+// The stored layouts, one description each for the reader, the writer and
+// the layout listing. An item's texts come back null and its flag bits past
+// the kept ones clear (the file holds them as the writer had them); so do the
+// head's past the count and the kept ones.
+template <class IO> void Fields(IO& io, BANNER_ITEM& i) {
+    ZQ_PTR(io, "mu", i.mu);
+    io.UnkeptBits("flags", i.flags, ~uint32_t(BNI_KEPT));
+    ZQ_PTR(io, "xtabLabel", i.xtabLabel);
+    ZQ_PTR(io, "outerLabel", i.outerLabel);
+    ZQ_PTR(io, "filterLabel", i.filterLabel);
+    ZQ_PTRS(io, "header", i.header, 3);
+    ZQ_PTR(io, "colLabel", i.colLabel);
+    io.U16("part1", i.part1);
+    io.I16("rescale1", i.rescale1);
+    io.Sub("bins1", i.bins1);
+    io.U16("part2", i.part2);
+    io.I16("rescale2", i.rescale2);
+    io.Sub("bins2", i.bins2);
+    io.I16("formSel", i.formSel);
+    io.U16("reserved", i.reserved);
+}
+
+// The head of the banner's block (its items follow).
+template <class IO> void Fields(IO& io, BANNER& b) {
+    io.Zero("mu", 4);
+    io.UnkeptBits("flags", b.flags, ~uint32_t(BANNER_KEPT | BANNER_COUNT));
+    io.Zero("name", 4);
+    io.I16("sortOn", b.sortOn);
+    io.U16("reserved", b.reserved);
+}
+
 void BannerItem_Encode(const BANNER_ITEM& i, uint8_t* out) {
-    std::memset(out, 0, kBannerItemSize);
-    pbase::StoreU32(out + 4, i.flags);
-    pbase::StoreU16(out + 36, i.part1);
-    pbase::StoreI16(out + 38, i.rescale1);
-    BinSort_Encode(i.bins1, out + 40);
-    pbase::StoreU16(out + 48, i.part2);
-    pbase::StoreI16(out + 50, i.rescale2);
-    BinSort_Encode(i.bins2, out + 52);
-    pbase::StoreI16(out + 60, i.formSel);
-    pbase::StoreU16(out + 62, i.reserved);
+    pbase::WriteFields(out, kBannerItemSize, i);
 }
 
 void BannerItem_Decode(const uint8_t* in, BANNER_ITEM& i) {
-    i = {};
-    i.flags = pbase::LoadU32(in + 4) & BNI_KEPT;
-    i.part1 = pbase::LoadU16(in + 36);
-    i.rescale1 = pbase::LoadI16(in + 38);
-    BinSort_Decode(in + 40, i.bins1);
-    i.part2 = pbase::LoadU16(in + 48);
-    i.rescale2 = pbase::LoadI16(in + 50);
-    BinSort_Decode(in + 52, i.bins2);
-    i.formSel = pbase::LoadI16(in + 60);
-    i.reserved = pbase::LoadU16(in + 62);
+    pbase::ReadFields(in, kBannerItemSize, i);
 }
 
 void Banner_EncodeHead(const BANNER& b, uint8_t* out) {
-    std::memset(out, 0, kBannerHeadSize);
-    pbase::StoreU32(out + 4, b.flags);
-    pbase::StoreI16(out + 12, b.sortOn);
-    pbase::StoreU16(out + 14, b.reserved);
+    pbase::WriteFields(out, kBannerHeadSize, b);
+}
+
+void Banner_DecodeHead(const uint8_t* in, BANNER& b) {
+    pbase::ReadFields(in, kBannerHeadSize, b);
+}
+
+std::string Banner_Layouts() {
+    return pbase::LayoutText<BANNER_ITEM>("BANNER_ITEM", kBannerItemSize) +
+           pbase::LayoutText<BANNER>("BANNER (head)", kBannerHeadSize);
 }
 
 void Banner_InitItem(BANNER_ITEM* i) {

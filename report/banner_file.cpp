@@ -163,12 +163,14 @@ int FromBlock(const uint8_t* blk, int32_t size, int rev, BANNER** out) {
     MORVELL_UTIL* u = U();
     int n = 0, sortOn = 0, itemAt = 0, itemSize = kBannerItemSize;
     uint32_t flags = 0;
+    BANNER head{};
     if (rev >= 2915) {
         if (size < kBannerHeadSize) return kBad;
-        flags = pbase::LoadU32(blk + 4);
+        Banner_DecodeHead(blk, head);
+        flags = head.flags;
         n = int(flags & BANNER_COUNT);
         if (n > kBannerItemMax || size != Banner_StoredSize(n)) return kBad;
-        sortOn = pbase::LoadI16(blk + 12);
+        sortOn = head.sortOn;
         itemAt = kBannerHeadSize;
     } else if (rev >= 2901) {
         if (size < kMidHead) return kBad;
@@ -186,9 +188,9 @@ int FromBlock(const uint8_t* blk, int32_t size, int rev, BANNER** out) {
     }
     if (Banner_Resize(out, n)) return Leave(u, kSrcRead);
     BANNER* b = *out;
-    b->flags = uint32_t(n) | (rev >= 2915 ? (flags & BANNER_KEPT & ~BANNER_COUNT) : 0);
+    b->flags = uint32_t(n) | (rev >= 2915 ? (flags & ~BANNER_COUNT) : 0);
     b->sortOn = int16_t(sortOn);
-    if (rev >= 2915) b->reserved = pbase::LoadU16(blk + 14);
+    if (rev >= 2915) b->reserved = head.reserved;
     for (int k = 0; k < n; ++k) {
         const uint8_t* in = blk + itemAt + size_t(itemSize) * size_t(k);
         BANNER_ITEM& i = b->items[k];
@@ -339,7 +341,9 @@ int ReadClip(uint32_t format, const uint8_t** cursor, const uint8_t* end, BANNER
     const uint8_t* at = *cursor;
     if (!Clip_ReadTagged(&at, end, kClipTagBanner, &num, kClipImage, img)) return -2;
     if (number) *number = num;
-    const uint32_t flags = pbase::LoadU32(img + 4);
+    BANNER head{};
+    Banner_DecodeHead(img, head);
+    const uint32_t flags = head.flags;
     const int n = int(flags & BANNER_COUNT);
     if (n == 0) {
         *cursor = at;
@@ -354,7 +358,7 @@ int ReadClip(uint32_t format, const uint8_t** cursor, const uint8_t* end, BANNER
         return r;
     };
     b->flags = uint32_t(n) | (flags & (BANNER_OVERALL | BANNER_WHOLE_GROUP));
-    b->sortOn = pbase::LoadI16(img + 12);
+    b->sortOn = head.sortOn;
     if (b->sortOn < 1 || b->sortOn > n) b->sortOn = 1;
     ClipIn in{at, end};
     b->name = in.Str(kBannerTextMax);

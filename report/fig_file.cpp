@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
+#include "report/rpt_layouts.h"
 #include "project/project.h"
 #include "report/fig_old.h"
 #include "report/rpt_util.h"
@@ -31,23 +33,34 @@ constexpr int kNoMemory = 13;
 
 } // namespace
 
+// The stored layout, one description for the reader, the writer and the
+// layout listing. The pointer places are zero; a reader leaves the record's
+// pointers to the caller.
+template <class IO> void Fields(IO& io, FIGURE& f) {
+    io.Zero("mu", 4);
+    io.U32("flags", f.flags);
+    io.I16("type", f.type);
+    io.I16("reserved", f.reserved);
+    io.Zero("title", 4);
+    io.Zero("caption", 4);
+    io.I16("banner", f.banner);
+    io.I16("reserved2", f.reserved2);
+    io.Zero("ownBanner", 4);
+    io.Zero("groups", 4);
+    io.Zero("stubs", 4);
+    io.Sub("item", f.item);
+}
+
 void Fig_EncodeRcd(const FIGURE& f, uint8_t out[kFigRcdSize]) {
-    std::memset(out, 0, kFigRcdSize);
-    pbase::StoreU32(out + 4, f.flags);
-    pbase::StoreI16(out + 8, f.type);
-    pbase::StoreI16(out + 10, f.reserved);
-    pbase::StoreI16(out + 20, f.banner);
-    pbase::StoreI16(out + 22, f.reserved2);
-    FigItem_Encode(f.item, out + 36);
+    pbase::WriteFields(out, kFigRcdSize, f);
 }
 
 void Fig_DecodeRcd(const uint8_t in[kFigRcdSize], FIGURE& f) {
-    f.flags = pbase::LoadU32(in + 4);
-    f.type = pbase::LoadI16(in + 8);
-    f.reserved = pbase::LoadI16(in + 10);
-    f.banner = pbase::LoadI16(in + 20);
-    f.reserved2 = pbase::LoadI16(in + 22);
-    FigItem_Decode(in + 36, f.item);
+    pbase::ReadFields(in, kFigRcdSize, f);
+}
+
+std::string Fig_FileLayouts() {
+    return pbase::LayoutText<FIGURE>("FIGURE", kFigRcdSize);
 }
 
 namespace figfile {

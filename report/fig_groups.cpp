@@ -6,6 +6,8 @@
 
 #include "answers/formsel.h"
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
+#include "report/rpt_layouts.h"
 #include "questionnaire/scale_file.h"
 #include "report/fig_items.h"
 #include "report/qgroup.h"
@@ -121,26 +123,30 @@ int Adopt(FIG_GROUPS& work, FIG_GROUPS** out) {
 
 // ---- Codec ----
 
+// The stored layout, one description for the reader, the writer and the
+// layout listing: the blocks come back null, the run-time bits clear (the
+// file holds them as the writer had them).
+template <class IO> void Fields(IO& io, FIG_GROUPS& g) {
+    ZQ_PTR(io, "util", g.util);
+    io.UnkeptBits("flags", g.flags, uint32_t(FIGGRP_RUNTIME));
+    io.Sub("stat", g.stat);
+    io.Array("groups", g.groups);
+    io.Array("rescales", g.rescales);
+    io.Array("formSels", g.formSels);
+    ZQ_PTR(io, "labels", g.labels);
+    ZQ_PTR(io, "words", g.words);
+}
+
 void FigGroups_Encode(const FIG_GROUPS& g, uint8_t* out) {
-    std::memset(out, 0, FIG_GROUPS_SIZE);
-    pbase::StoreU32(out + 4, g.flags);
-    StatSel_Encode(g.stat, out + 8);
-    for (int e = 0; e < kFigGroupsMax; ++e) {
-        pbase::StoreI16(out + 16 + 2 * e, g.groups[e]);
-        pbase::StoreI16(out + 48 + 2 * e, g.rescales[e]);
-        pbase::StoreI16(out + 80 + 2 * e, g.formSels[e]);
-    }
+    pbase::WriteFields(out, FIG_GROUPS_SIZE, g);
 }
 
 void FigGroups_Decode(const uint8_t* in, FIG_GROUPS& g) {
-    g = {};
-    g.flags = pbase::LoadU32(in + 4) & ~FIGGRP_RUNTIME;
-    StatSel_Decode(in + 8, g.stat);
-    for (int e = 0; e < kFigGroupsMax; ++e) {
-        g.groups[e] = pbase::LoadI16(in + 16 + 2 * e);
-        g.rescales[e] = pbase::LoadI16(in + 48 + 2 * e);
-        g.formSels[e] = pbase::LoadI16(in + 80 + 2 * e);
-    }
+    pbase::ReadFields(in, FIG_GROUPS_SIZE, g);
+}
+
+std::string FigGroups_Layouts() {
+    return pbase::LayoutText<FIG_GROUPS>("FIG_GROUPS", FIG_GROUPS_SIZE);
 }
 
 // ---- Records ----

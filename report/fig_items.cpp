@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
+#include "report/rpt_layouts.h"
 #include "questionnaire/qst_clip.h"
 #include "questionnaire/qst_store.h"
 #include "report/qgroup.h"
@@ -41,27 +43,19 @@ int ItemGroup(const FIG_ITEM& i) {
 // ---- Codecs ----
 
 void BinSort_Encode(const BIN_SORT& b, uint8_t* out) {
-    pbase::StoreF32(out, b.bin);
-    pbase::StoreI16(out + 4, b.sort);
-    pbase::StoreU16(out + 6, b.binFlags);
+    pbase::WriteFields(out, BIN_SORT_SIZE, b);
 }
 
 void BinSort_Decode(const uint8_t* in, BIN_SORT& b) {
-    b.bin = pbase::LoadF32(in);
-    b.sort = pbase::LoadI16(in + 4);
-    b.binFlags = pbase::LoadU16(in + 6);
+    pbase::ReadFields(in, BIN_SORT_SIZE, b);
 }
 
 void StatSel_Encode(const STAT_SEL& s, uint8_t* out) {
-    pbase::StoreU32(out, s.stats);
-    out[4] = s.boxes;
-    std::memcpy(out + 5, s.spare, 3);
+    pbase::WriteFields(out, STAT_SEL_SIZE, s);
 }
 
 void StatSel_Decode(const uint8_t* in, STAT_SEL& s) {
-    s.stats = pbase::LoadU32(in);
-    s.boxes = in[4];
-    std::memcpy(s.spare, in + 5, 3);
+    pbase::ReadFields(in, STAT_SEL_SIZE, s);
 }
 
 bool StatSel_IsEqual(const STAT_SEL& a, const STAT_SEL& b) {
@@ -72,35 +66,30 @@ bool StatSel_IsEqual(const STAT_SEL& a, const STAT_SEL& b) {
 }
 
 void FigItem_Encode(const FIG_ITEM& i, uint8_t* out) {
-    pbase::StoreU32(out, 0);
-    pbase::StoreU32(out + 4, i.flags);
-    pbase::StoreU32(out + 8, 0);
-    pbase::StoreU16(out + 12, i.item);
-    pbase::StoreI16(out + 14, i.rescale);
-    BinSort_Encode(i.bins, out + 16);
-    StatSel_Encode(i.stat, out + 24);
+    pbase::WriteFields(out, FIG_ITEM_SIZE, i);
 }
 
 void FigItem_Decode(const uint8_t* in, FIG_ITEM& i) {
-    i = {};
-    i.flags = pbase::LoadU32(in + 4);
-    i.item = pbase::LoadU16(in + 12);
-    i.rescale = pbase::LoadI16(in + 14);
-    BinSort_Decode(in + 16, i.bins);
-    StatSel_Decode(in + 24, i.stat);
+    pbase::ReadFields(in, FIG_ITEM_SIZE, i);
 }
 
 int32_t FigItemList_StoredSize(int count) {
     return int32_t(FIG_ITEM_LIST_HEAD + FIG_ITEM_SIZE * size_t(std::max(count, 2)));
 }
 
+// The list's block: a head, then count items (and zeros up to two).
+template <class IO> void Fields(IO& io, FIG_ITEM_LIST& l) {
+    io.Zero("util", 4);
+    io.I16("count", l.count);
+    io.U16("reserved", l.reserved);
+    io.Tail("items", l.items, l.count);
+}
+
 void FigItemList_Encode(const FIG_ITEM_LIST* l, uint8_t* out) {
-    const int n = l ? l->count : 0;
-    std::memset(out, 0, size_t(FigItemList_StoredSize(n)));
-    pbase::StoreI16(out + 4, int16_t(n));
-    if (l) pbase::StoreU16(out + 6, l->reserved);
-    for (int k = 0; k < n; ++k)
-        FigItem_Encode(l->items[k], out + FIG_ITEM_LIST_HEAD + FIG_ITEM_SIZE * size_t(k));
+    const size_t size = size_t(FigItemList_StoredSize(l ? l->count : 0));
+    std::memset(out, 0, size);
+    pbase::SpanWriter w(out, size);
+    if (l) pbase::WriteFields(w, *l);
 }
 
 int FigItemList_Decode(const uint8_t* in, int32_t size, FIG_ITEM_LIST** out) {
@@ -110,15 +99,22 @@ int FigItemList_Decode(const uint8_t* in, int32_t size, FIG_ITEM_LIST** out) {
     if (n < 0 || n > kFigItemListMax || size < FigItemList_StoredSize(n)) return 3;
     Fig_SizeItemList(out, n);
     if (Pending(u) || !*out) return 3;
-    (*out)->count = int16_t(n);
-    (*out)->reserved = pbase::LoadU16(in + 6);
+    pbase::ByteReader r(in, size_t(size));
+    pbase::ReadFields(r, **out);
     for (int k = 0; k < n; ++k) {
         FIG_ITEM& i = (*out)->items[k];
-        FigItem_Decode(in + FIG_ITEM_LIST_HEAD + FIG_ITEM_SIZE * size_t(k), i);
         i.util.m_pUtil = u;
         Fig_DetachItem(&i);
     }
     return 0;
+}
+
+std::string FigItems_Layouts() {
+    return pbase::LayoutText<BIN_SORT>("BIN_SORT", BIN_SORT_SIZE) +
+           pbase::LayoutText<STAT_SEL>("STAT_SEL", STAT_SEL_SIZE) +
+           pbase::LayoutText<FIG_ITEM>("FIG_ITEM", FIG_ITEM_SIZE) +
+           pbase::LayoutText<FIG_ITEM_LIST>("FIG_ITEM_LIST (block)",
+                                            FIG_ITEM_LIST_HEAD + FIG_ITEM_SIZE);
 }
 
 // ---- Items and item lists ----

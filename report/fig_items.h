@@ -27,6 +27,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/base/fields.h"
 #include "report/itemref.h"
 #include "util/morvell_util.h"
 #include "util/packedstr.h"
@@ -127,6 +128,30 @@ enum : uint32_t { STAT_TOP_BOX = 0x800, STAT_BOTTOM_BOX = 0x1000 };
 // ---- Codecs ----
 void BinSort_Encode(const BIN_SORT& b, uint8_t* out);
 void BinSort_Decode(const uint8_t* in, BIN_SORT& b);
+// The stored layouts of the item records, one description each for the
+// reader, the writer and the layout listing (the records that hold them
+// name them as nested records).
+template <class IO> void Fields(IO& io, BIN_SORT& b) {
+    io.F32("bin", b.bin);
+    io.I16("sort", b.sort);
+    io.U16("binFlags", b.binFlags);
+}
+template <class IO> void Fields(IO& io, STAT_SEL& s) {
+    io.U32("stats", s.stats);
+    io.U8("boxes", s.boxes);
+    io.Bytes("spare", s.spare);
+}
+// The utility holder and the label come back null.
+template <class IO> void Fields(IO& io, FIG_ITEM& i) {
+    ZQ_PTR(io, "util", i.util);
+    io.U32("flags", i.flags);
+    ZQ_PTR(io, "label", i.label);
+    io.U16("item", i.item);
+    io.I16("rescale", i.rescale);
+    io.Sub("bins", i.bins);
+    io.Sub("stat", i.stat);
+}
+
 void StatSel_Encode(const STAT_SEL& s, uint8_t* out);
 void StatSel_Decode(const uint8_t* in, STAT_SEL& s);
 bool StatSel_IsEqual(const STAT_SEL& a, const STAT_SEL& b);

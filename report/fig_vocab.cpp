@@ -19,8 +19,8 @@ enum : uint16_t {
 };
 
 constexpr const char* kTypeNames[11] = {
-    "Undefined",  "Text",      "Table",          "Table + Bar",   "Bar Graph",       "Line Graph",
-    "Pie Chart",  "Stacked Bar", "Compare Groups", "Data Table", "Imported Graphic"};
+    "Undefined", "Text",        "Table",          "Table + Bar", "Bar Graph",       "Line Graph",
+    "Pie Chart", "Stacked Bar", "Compare Groups", "Data Table",  "Imported Graphic"};
 
 // Bits of a statistics word that are error widths, kept as they are when
 // nothing else is chosen.
@@ -37,9 +37,15 @@ struct SortStat {
 };
 // The order in which a figure's statistics word is searched for a sort key.
 constexpr SortStat kSortOrder[] = {
-    {TS_MEAN, "Mean"},     {TS_MEDIAN, "Median"},   {TS_TOP_BOX, "Top Box"},
-    {TS_BOTTOM_BOX, "Bottom Box"}, {TS_SUM, "Sum"}, {TS_MAX, "Maximum"},
-    {TS_MIN, "Minimum"},   {TS_STD_DEV, "Std Dev"}, {TS_TWO_STD_DEV, "Std Dev"},
+    {TS_MEAN, "Mean"},
+    {TS_MEDIAN, "Median"},
+    {TS_TOP_BOX, "Top Box"},
+    {TS_BOTTOM_BOX, "Bottom Box"},
+    {TS_SUM, "Sum"},
+    {TS_MAX, "Maximum"},
+    {TS_MIN, "Minimum"},
+    {TS_STD_DEV, "Std Dev"},
+    {TS_TWO_STD_DEV, "Std Dev"},
 };
 
 } // namespace

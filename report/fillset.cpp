@@ -4,6 +4,8 @@
 
 #include "appstate/objkind.h"
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
+#include "report/rpt_layouts.h"
 #include "project/doc.h"
 #include "project/docsettings.h"
 #include "project/projchange.h"
@@ -46,15 +48,15 @@ constexpr int kItemSize = 6 + kFillSetSize;
 constexpr int kOldFillSize = 162;
 
 void EncodeSet(const FILL_SET& s, uint8_t* out) {
-    std::memset(out, 0, kFillSetSize);
-    Fill_EncodeFills(&s, out + 8);
+    pbase::WriteFields(out, kFillSetSize, s);
 }
 
 // A set read from a file or the clipboard, with the utility object attached
 // to it and to its fills.
 void DecodeSet(const uint8_t* in, FILL_SET* s) {
     std::memset(static_cast<void*>(s), 0, sizeof *s);
-    Fill_DecodeFills(in + 8, s);
+    s->fills.utilHolder.Initialize(U());
+    pbase::ReadFields(in, kFillSetSize, *s);
     s->mu.Initialize(U());
 }
 
@@ -90,33 +92,43 @@ void FreeListAside(FILL_SET_LIST** l) {
 
 // ---- Codec ----
 
+// A fill set's record: the name's place, then the fill form (the two bytes
+// after the pattern lists are the set's), one description for the reader,
+// the writer and the layout listing. The utility holders' places are zero and
+// a reader leaves the holders as they were.
+template <class IO> void Fields(IO& io, FILL_SET& set) {
+    io.Zero("mu", 4);
+    io.Zero("name", 4);
+    RPT_FILLS& f = set.fills;
+    io.Zero("fills.utilHolder", 4);
+    io.U8("fills.fillFlags", f.fillFlags);
+    io.U8("fills.spare", f.spare);
+    io.Bytes("fills.patternFirst", f.patternFirst);
+    io.Bytes("fills.patternSecond", f.patternSecond);
+    io.U16("reserved", set.reserved);
+    io.Array("fills.colourFirst", f.colourFirst);
+    io.Array("fills.colourSecond", f.colourSecond);
+}
+
+constexpr int kFormAt = kFillSetSize - kFillFormSize; // the fill form in the set's record
+
 void Fill_EncodeFills(const FILL_SET* set, uint8_t* out) {
-    std::memset(out, 0, kFillFormSize);
-    const RPT_FILLS& f = set->fills;
-    pbase::StoreU16(out + 4, uint16_t(f.fillFlags | (f.spare << 8)));
-    std::memcpy(out + 6, f.patternFirst, 16);
-    std::memcpy(out + 22, f.patternSecond, 16);
-    pbase::StoreU16(out + 38, set->reserved);
-    for (int i = 0; i < 16; ++i) {
-        pbase::StoreU32(out + 40 + 4 * i, f.colourFirst[i]);
-        pbase::StoreU32(out + 104 + 4 * i, f.colourSecond[i]);
-    }
+    uint8_t rec[kFillSetSize];
+    pbase::WriteFields(rec, kFillSetSize, *set);
+    std::memcpy(out, rec + kFormAt, kFillFormSize);
 }
 
 void Fill_DecodeFills(const uint8_t* in, FILL_SET* set) {
     RPT_FILLS& f = set->fills;
     std::memset(static_cast<void*>(&f), 0, sizeof f);
     f.utilHolder.Initialize(U());
-    uint16_t flags = pbase::LoadU16(in + 4);
-    f.fillFlags = uint8_t(flags);
-    f.spare = uint8_t(flags >> 8);
-    std::memcpy(f.patternFirst, in + 6, 16);
-    std::memcpy(f.patternSecond, in + 22, 16);
-    set->reserved = pbase::LoadU16(in + 38);
-    for (int i = 0; i < 16; ++i) {
-        f.colourFirst[i] = pbase::LoadU32(in + 40 + 4 * i);
-        f.colourSecond[i] = pbase::LoadU32(in + 104 + 4 * i);
-    }
+    uint8_t rec[kFillSetSize] = {};
+    std::memcpy(rec + kFormAt, in, kFillFormSize);
+    pbase::ReadFields(rec, kFillSetSize, *set);
+}
+
+std::string Fill_Layouts() {
+    return pbase::LayoutText<FILL_SET>("FILL_SET", kFillSetSize);
 }
 
 // ---- One fill set ----
@@ -396,7 +408,7 @@ int Fill_FromClip(FILL_SET_LIST* list, uint32_t format, const uint8_t** cursor, 
     if (!cursor || !*cursor || !end) return Fail(u, kSrcFromClip, 0xD002), 0;
     if (!list) return Fail(u, kSrcFromClip, 0xD003), 0;
     const uint8_t* p = *cursor;
-    if (end - p < 4 || pbase::LoadU32(p) != kClipTagFillSet) return 0;
+    if (!Clip_HasTag(p, end, kClipTagFillSet)) return 0;
     int16_t srcNum = 0;
     uint8_t img[kFillSetSize];
     // An item that runs past the data or names no fill set is refused whole.

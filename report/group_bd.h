@@ -27,7 +27,6 @@ enum : uint32_t {
     GBD_TWO_LABELS = 1u << 1, // two groups whose item labels differ: "a vs b"
 };
 
-#pragma pack(push, 4)
 struct GROUP_BREAKDOWN {
     P_MORVELL_UTIL mu;
     uint32_t flags;
@@ -37,12 +36,12 @@ struct GROUP_BREAKDOWN {
     uint8_t* tileLabels;
     int32_t component;
     int32_t componentCount;
-    float stats[kGroupBdMax];
-    float counts[kGroupBdMax];
+    // In double, as the tallies give them.
+    double stats[kGroupBdMax];
+    double counts[kGroupBdMax];
     char label[kGroupBdLabel + 1];
     char statLabel[kGroupBdLabel + 1];
 };
-#pragma pack(pop)
 
 // labels, when given, receives the component labels (a list of 200-byte
 // texts, one per component: legends with useLegends, else labels); it is

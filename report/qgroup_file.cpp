@@ -19,6 +19,8 @@
 #include <cstring>
 
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
+#include "report/rpt_layouts.h"
 #include "project/project.h"
 #include "questionnaire/numfmt.h"
 #include "questionnaire/scale_file.h"
@@ -263,65 +265,74 @@ int ReadOld(QGROUP_LIST* l, TILE_RCDIO& io) {
 
 } // namespace
 
+// The stored layouts, one description each for the reader, the writer and
+// the layout listing; the pointers come back null.
+// The refreshed bit is the memory's: every reader clears it. The group's
+// number in the computed word is the file's (the writer sets it from the
+// group's place), and the transient bits go when the reader detaches.
+template <class IO> void Fields(IO& io, QGROUP& g) {
+    ZQ_PTR(io, "mu", g.mu);
+    io.RunTimeBits("options", g.options, uint32_t(QG_REFRESHED));
+    io.UnkeptBits("computed", g.computed, uint32_t(QG_C_NUMBER));
+    io.F32("totalWeight", g.totalWeight);
+    io.I16("sharedScale", g.sharedScale);
+    io.I16("letter", g.letter);
+    ZQ_PTR(io, "name", g.name);
+    io.I16("grid", g.grid);
+    io.I16("itemCount", g.itemCount);
+    ZQ_PTR(io, "items", g.items);
+    io.F32("targetLow", g.targetLow);
+    io.F32("targetHigh", g.targetHigh);
+    io.F32("offset", g.offset);
+    io.F32("slope", g.slope);
+    io.RunTime("reserved", g.reserved);
+    ZQ_PTR(io, "binEdges", g.binEdges);
+    ZQ_PTR(io, "labels", g.labels);
+    ZQ_PTR(io, "legends", g.legends);
+    ZQ_PTR(io, "values", g.values);
+}
+
+template <class IO> void Fields(IO& io, QGROUP_ITEM& i) {
+    ZQ_PTR(io, "mu", i.mu);
+    io.U32("flags", i.flags);
+    io.U16("item", i.item);
+    io.I16("rescale", i.rescale);
+    ZQ_PTR(io, "label", i.label);
+    io.Bytes("legend", i.legend);
+    io.U16("reserved", i.reserved);
+    ZQ_PTR(io, "points", i.points);
+    io.F32("weight", i.weight);
+    io.F32("lowScore", i.lowScore);
+    io.F32("highScore", i.highScore);
+    io.F32("lowValue", i.lowValue);
+    io.F32("highValue", i.highValue);
+    io.F32("offset", i.offset);
+    io.F32("slope", i.slope);
+}
+
 void QGroup_Encode(const QGROUP& g, int number, uint8_t* out) {
-    std::memset(out, 0, kQGroupRcdSize); // pointer places and the reserved word stay zero
-    // The refreshed bit is the memory's: every reader clears it.
-    pbase::StoreU32(out + 4, g.options & ~QG_REFRESHED);
-    pbase::StoreU32(out + 8, (g.computed & ~QG_C_NUMBER) | (uint32_t(number % 1024) << 2));
-    pbase::StoreF32(out + 12, g.totalWeight);
-    pbase::StoreI16(out + 16, g.sharedScale);
-    pbase::StoreI16(out + 18, g.letter);
-    pbase::StoreI16(out + 24, g.grid);
-    pbase::StoreI16(out + 26, g.itemCount);
-    pbase::StoreF32(out + 32, g.targetLow);
-    pbase::StoreF32(out + 36, g.targetHigh);
-    pbase::StoreF32(out + 40, g.offset);
-    pbase::StoreF32(out + 44, g.slope);
+    QGROUP stored = g;
+    stored.computed = (g.computed & ~QG_C_NUMBER) | (uint32_t(number % 1024) << 2);
+    pbase::WriteFields(out, kQGroupRcdSize, stored);
 }
 
 void QGroup_Decode(const uint8_t* in, QGROUP& g) {
-    std::memset(static_cast<void*>(&g), 0, sizeof g);
-    g.options = pbase::LoadU32(in + 4);
-    g.computed = pbase::LoadU32(in + 8) & ~QG_C_NUMBER;
-    g.totalWeight = pbase::LoadF32(in + 12);
-    g.sharedScale = pbase::LoadI16(in + 16);
-    g.letter = pbase::LoadI16(in + 18);
-    g.grid = pbase::LoadI16(in + 24);
-    g.itemCount = pbase::LoadI16(in + 26);
-    g.targetLow = pbase::LoadF32(in + 32);
-    g.targetHigh = pbase::LoadF32(in + 36);
-    g.offset = pbase::LoadF32(in + 40);
-    g.slope = pbase::LoadF32(in + 44);
-    g.reserved = pbase::LoadU32(in + 48);
+    pbase::ReadFields(in, kQGroupRcdSize, g);
     QGroup_Detach(&g);
-    g.options &= ~QG_REFRESHED;
 }
 
 void QGroupItem_Encode(const QGROUP_ITEM& i, uint8_t* out) {
-    std::memset(out, 0, kQGroupItemSize);
-    pbase::StoreU32(out + 4, i.flags);
-    pbase::StoreU16(out + 8, i.item);
-    pbase::StoreI16(out + 10, i.rescale);
-    std::memcpy(out + 16, i.legend, 2);
-    pbase::StoreU16(out + 18, i.reserved);
-    const float f[] = {i.weight,    i.lowScore, i.highScore, i.lowValue,
-                       i.highValue, i.offset,   i.slope};
-    for (int k = 0; k < 7; ++k)
-        pbase::StoreF32(out + 24 + 4 * k, f[k]);
+    pbase::WriteFields(out, kQGroupItemSize, i);
 }
 
 void QGroupItem_Decode(const uint8_t* in, QGROUP_ITEM& i) {
-    std::memset(static_cast<void*>(&i), 0, sizeof i);
-    i.flags = pbase::LoadU32(in + 4);
-    i.item = pbase::LoadU16(in + 8);
-    i.rescale = pbase::LoadI16(in + 10);
-    std::memcpy(i.legend, in + 16, 2);
-    i.reserved = pbase::LoadU16(in + 18);
-    float* f[] = {&i.weight,    &i.lowScore, &i.highScore, &i.lowValue,
-                  &i.highValue, &i.offset,   &i.slope};
-    for (int k = 0; k < 7; ++k)
-        *f[k] = pbase::LoadF32(in + 24 + 4 * k);
+    pbase::ReadFields(in, kQGroupItemSize, i);
     QGroupItem_Detach(&i);
+}
+
+std::string QGroup_Layouts() {
+    return pbase::LayoutText<QGROUP>("QGROUP", kQGroupRcdSize) +
+           pbase::LayoutText<QGROUP_ITEM>("QGROUP_ITEM", kQGroupItemSize);
 }
 
 bool QGroup_BlocksSound(const QGROUP* g) {

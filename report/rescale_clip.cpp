@@ -99,7 +99,7 @@ int Rescale_FromClip(RESCALE_LIST* list, uint32_t format, const uint8_t** cursor
     if (!window) return Fail(u, kSrcFromClip, 0xD001), 0;
     if (!list) return Fail(u, kSrcFromClip, 0xD003), 0;
     const uint8_t* p = *cursor;
-    if (end - p < 4 || pbase::LoadU32(p) != kClipTagRescale) return 0;
+    if (!Clip_HasTag(p, end, kClipTagRescale)) return 0;
     int16_t srcNum = 0;
     uint8_t img[kRescaleRcdSize];
     if (!Clip_ReadTagged(&p, end, kClipTagRescale, &srcNum, kRescaleRcdSize, img)) return -2;

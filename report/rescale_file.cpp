@@ -13,6 +13,8 @@
 #include <cstring>
 
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
+#include "report/rpt_layouts.h"
 #include "project/project.h"
 #include "questionnaire/scale.h"
 #include "questionnaire/scale_file.h"
@@ -143,31 +145,39 @@ int ReadOldRecord(TILE_RCDIO& io, RESCALE* r, uint32_t* cs) {
 
 } // namespace
 
+// The stored layout, one description for the reader, the writer and the
+// layout listing: the pointers come back null, the working bit and bits 20-31
+// clear (the file holds them as the writer had them).
+template <class IO> void Fields(IO& io, RESCALE& r) {
+    io.Zero("mu", 4);
+    io.UnkeptBits("flags", r.flags, uint32_t(RESCALE_WORKING | 0xFFF00000u));
+    ZQ_PTR(io, "name", r.name);
+    io.I16("source", r.source);
+    io.I16("rateLow", r.rateLow);
+    io.I16("rateHigh", r.rateHigh);
+    io.Bytes("dtFmt.date", r.dtFmt.date);
+    io.Bytes("dtFmt.time", r.dtFmt.time);
+    io.Bytes("reserved", r.reserved);
+    io.U16("inputs", r.inputs);
+    io.U16("outputs", r.outputs);
+    ZQ_PTR(io, "input", r.input);
+    ZQ_PTR(io, "map", r.map);
+    ZQ_PTR(io, "labels", r.labels);
+    ZQ_PTR(io, "legends", r.legends);
+    ZQ_PTR(io, "values", r.values);
+}
+
 void Rescale_EncodeRcd(const RESCALE& r, uint8_t* out) {
-    std::memset(out, 0, kRescaleRcdSize); // pointer places stay zero
-    pbase::StoreU32(out + 4, r.flags);
-    pbase::StoreI16(out + 12, r.source);
-    pbase::StoreI16(out + 14, r.rateLow);
-    pbase::StoreI16(out + 16, r.rateHigh);
-    std::memcpy(out + 18, r.dtFmt.date, 4);
-    std::memcpy(out + 22, r.dtFmt.time, 4);
-    std::memcpy(out + 26, r.reserved, 6);
-    pbase::StoreU16(out + 32, r.inputs);
-    pbase::StoreU16(out + 34, r.outputs);
+    pbase::WriteFields(out, kRescaleRcdSize, r);
 }
 
 void Rescale_DecodeRcd(const uint8_t* in, RESCALE& r) {
     std::memset(static_cast<void*>(&r), 0, sizeof r);
-    r.flags = pbase::LoadU32(in + 4);
-    r.source = pbase::LoadI16(in + 12);
-    r.rateLow = pbase::LoadI16(in + 14);
-    r.rateHigh = pbase::LoadI16(in + 16);
-    std::memcpy(r.dtFmt.date, in + 18, 4);
-    std::memcpy(r.dtFmt.time, in + 22, 4);
-    std::memcpy(r.reserved, in + 26, 6);
-    r.inputs = pbase::LoadU16(in + 32);
-    r.outputs = pbase::LoadU16(in + 34);
-    Rescale_ClearLinks(&r);
+    pbase::ReadFields(in, kRescaleRcdSize, r);
+}
+
+std::string Rescale_Layouts() {
+    return pbase::LayoutText<RESCALE>("RESCALE", kRescaleRcdSize);
 }
 
 bool Rescale_BlocksSound(const RESCALE* r) {

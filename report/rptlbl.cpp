@@ -7,11 +7,13 @@
 
 #include "appstate/appglob.h"
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/system.h"
 #include "project/project.h"
 #include "questionnaire/scale_file.h"
 #include "report/figdraw_note.h"
+#include "report/rpt_layouts.h"
 #include "report/rpt_util.h"
 #include "tiles/txsty.h"
 
@@ -311,14 +313,25 @@ void RptLbl_FormatValue(int n, int part, const char* text, double value, char* o
 // A block of the 12-byte set record, a block of the texts (length 0 for
 // none), the byte sum of both with their lengths.
 
+// The set record: the utility's and the texts' places stay zero, and a
+// reader leaves them to the set it makes.
+template <class IO> void Fields(IO& io, RPT_LABEL_SET& s) {
+    io.Zero("mu", 4);
+    io.U32("reserved", s.reserved);
+    io.Zero("texts", 4);
+}
+
+std::string RptLbl_Layouts() {
+    return pbase::LayoutText<RPT_LABEL_SET>("RPT_LABEL_SET", kRptLblSetSize);
+}
+
 int RptLbl_WriteSet(const RPT_LABEL_SET* set, TILE_RCDIO& io) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcWriteSet)) return TopErr(u);
     if (!set) return Fail(u, kSrcWriteSet, 0xD003);
     uint8_t* rec = AllocBlk<uint8_t>(u, kRptLblSetSize);
     if (!rec) return Leave(u, kSrcWriteSet);
-    std::memset(rec, 0, kRptLblSetSize); // the utility and the texts' places stay zero
-    pbase::StoreU32(rec + 4, set->reserved);
+    pbase::WriteFields(rec, kRptLblSetSize, *set);
     uint32_t cs = 0;
     int rc = io.WriteBlock(rec, &cs);
     rec = FreeBlk(u, rec);
@@ -349,7 +362,7 @@ int RptLbl_ReadSet(TILE_RCDIO& io, RPT_LABEL_SET** out) {
                 texts = FreeBlk(u, texts); // older files: the set has no texts
         }
         if (!rc && (s = NewRecord())) {
-            s->reserved = pbase::LoadU32(static_cast<const uint8_t*>(rec) + 4);
+            pbase::ReadFields(rec, kRptLblSetSize, *s);
             s->texts = static_cast<PACKEDSTR*>(texts);
             texts = nullptr;
         }

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
+#include "report/rpt_layouts.h"
 #include "project/projchange.h"
 #include "report/banner.h"
 #include "report/figure.h"
@@ -36,27 +38,33 @@ constexpr int kBlockLengthRevision = 2917;
 
 // ---- the stored image ----
 
+// The stored layout, one description for the reader, the writer and the
+// layout listing. The document is the file's record of where the settings
+// were made (a reader leaves the record's own); the run state is not stored.
+template <class IO> void Fields(IO& io, REPORT_ON& r) {
+    io.Zero("mu", 4);
+    io.Unkept("doc", r.doc);
+    io.I16("filter", r.filter);
+    io.I16("question", r.question);
+    io.I16("rescale", r.rescale);
+    io.Sub("bins", r.bins);
+    io.I16("banner", r.banner);
+    io.U16("flags", r.flags);
+    io.RunTime("curStep", r.curStep);
+    io.I16("stepCount", r.stepCount);
+    io.ZeroTo("runState", kRptOnStoredSize);
+}
+
 void RptOn_Encode(const REPORT_ON& r, uint8_t* o) {
-    std::memset(o, 0, kRptOnStoredSize);
-    pbase::StoreI16(o + 4, r.doc);
-    pbase::StoreI16(o + 6, r.filter);
-    pbase::StoreI16(o + 8, r.question);
-    pbase::StoreI16(o + 10, r.rescale);
-    BinSort_Encode(r.bins, o + 12);
-    pbase::StoreI16(o + 20, r.banner);
-    pbase::StoreU16(o + 22, r.flags);
-    pbase::StoreI16(o + 26, r.stepCount);
+    pbase::WriteFields(o, kRptOnStoredSize, r);
 }
 
 void RptOn_Decode(const uint8_t* in, REPORT_ON& r) {
-    r.filter = pbase::LoadI16(in + 6);
-    r.question = pbase::LoadI16(in + 8);
-    r.rescale = pbase::LoadI16(in + 10);
-    BinSort_Decode(in + 12, r.bins);
-    r.banner = pbase::LoadI16(in + 20);
-    r.flags = pbase::LoadU16(in + 22);
-    r.curStep = 0;
-    r.stepCount = pbase::LoadI16(in + 26);
+    pbase::ReadFields(in, kRptOnStoredSize, r);
+}
+
+std::string RptOn_Layouts() {
+    return pbase::LayoutText<REPORT_ON>("REPORT_ON", kRptOnStoredSize);
 }
 
 // ---- the record ----

@@ -77,10 +77,12 @@ const char* Text(const VARARRAY1* a, int i) {
     auto* p = static_cast<const char*>(VARARRAY1::GetValPtr(const_cast<VARARRAY1*>(a), i));
     return p ? p : "";
 }
-void Take(float v, float* lo, float* hi) {
-    if (Chart_IsNoValue(v)) return;
-    *lo = std::min(*lo, v);
-    *hi = std::max(*hi, v);
+// The axis range of the values (the axis keeps its ends in single
+// precision).
+void Take(double v, float* lo, float* hi) {
+    if (Chart_IsNoValue(float(v))) return;
+    *lo = std::min(*lo, float(v));
+    *hi = std::max(*hi, float(v));
 }
 void Line(PRINTPAINT* pp, int x0, int y0, int x1, int y1) {
     POINT p[2] = {{x0, y0}, {x1, y1}};
@@ -347,13 +349,15 @@ int CmpChart_GroupValues(FIGURE* fig, GROUP_BREAKDOWN* bd, TILE_REF* ref, int ki
     int k = 0, r = 0;
     while ((r = Tally_NextGroupComponent(bd)) == 0 && k < cats) {
         ++k;
-        const float a = bd->stats[0], b = entries > 1 ? bd->stats[1] : Chart_NoValue();
+        const double a = bd->stats[0], b = entries > 1 ? bd->stats[1] : Chart_NoValue();
         if (kind == CMPCHART_BARS) {
-            const float d = Chart_IsNoValue(a) || Chart_IsNoValue(b) ? Chart_NoValue() : a - b;
+            const double d = Chart_IsNoValue(float(a)) || Chart_IsNoValue(float(b))
+                                 ? double(Chart_NoValue())
+                                 : a - b;
             Take(d, &out->lo, &out->hi);
             Put(out->values, k, 0, d);
-            const float base = std::max(bd->counts[0], entries > 1 ? bd->counts[1] : 0.0f);
-            out->largest = std::max(out->largest, base);
+            const double base = std::max(bd->counts[0], entries > 1 ? bd->counts[1] : 0.0);
+            out->largest = std::max(out->largest, float(base));
             Put(out->second, k - 1, 0, base);
         } else if (kind == CMPCHART_SCATTER) {
             Take(a, &out->lo, &out->hi);
@@ -408,7 +412,7 @@ int CmpChart_LineValues(FIGURE* fig, FIG_CALC* calc, TILE_REF* ref, CMP_VALUES* 
         }
         int row = 0, q = 0;
         while (row < series && (q = Tally_NextItemRow(&t, 0, 1)) == 0) {
-            float v = 0;
+            double v = 0;
             switch (rowWord) {
             case 0x40000u:
                 v = t.percent;
@@ -427,7 +431,7 @@ int CmpChart_LineValues(FIGURE* fig, FIG_CALC* calc, TILE_REF* ref, CMP_VALUES* 
                                                calc->part1Pos, calc->part2Pos)
                                : Chart_NoValue();
             }
-            if (rowWord && Chart_IsNoValue(v)) v = 0;
+            if (rowWord && Chart_IsNoValue(float(v))) v = 0;
             Put(out->values, col, row, v);
             Take(v, &out->lo, &out->hi);
             ++row;

@@ -28,6 +28,7 @@
 #include "report_render/fig_cols.h"
 #include "report_render/figdraw.h"
 #include "report_render/line_list.h"
+#include "report_render/rpt_table.h"
 #include "report_render/rr_util.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_rcd.h"
@@ -309,7 +310,8 @@ const void* gWidening = nullptr;
 constexpr int kWrapMaxLines = (64000 - kTextWrapHeader) / int(sizeof(LINEWRAP));
 
 // The lines of the source's entries first to first + count - 1 joined, as
-// one text, wrapped at width; 0, or -1 when a word does not fit the width.
+// one text, wrapped at width (a word wider than it broken where it ends);
+// 0, or -1 when the text cannot be wrapped so.
 // The text is read and wrapped a piece at a time: a piece's last two lines
 // (the last may end inside a word, and the one before it was broken by that
 // word) are wrapped again with the text that follows.
@@ -331,8 +333,7 @@ int WrapJoined(TEXT_CTX* c, LINE_SOURCE* src, int32_t first, int32_t count, int 
             if (pending.size() < piece) continue;
         }
         if (pending.empty()) break;
-        if (c->pp->TextWrap(pending.c_str(), &w, nullptr, width, 0, 0, 0, 0, nullptr, nullptr,
-                            nullptr)) {
+        if (RptTbl_WrapBreakingWords(c->pp, pending.c_str(), width, &w)) {
             r = -1;
             break;
         }
@@ -472,8 +473,7 @@ int FigDraw_TextWritten(TEXT_CTX* c, TALLY_ITEM* t, FIG_ITEM* item, int indent, 
         text.clear();
         LineSource_Read(src, first + k, &text);
         TEXTWRAP* wrap = nullptr;
-        const int r = c->pp->TextWrap(text.c_str(), &wrap, nullptr, bulletW, 0, 0, 0, 0, nullptr,
-                                      nullptr, nullptr);
+        const int r = RptTbl_WrapBreakingWords(c->pp, text.c_str(), bulletW, &wrap);
         AppendRead(c, first + k, 1, LINEITEM_BULLET | Blanks(k == 0 ? 1 : 0), indent, wrap);
         if (r) return Pending(u) ? Leave(u, kSrcWritten) : -1;
         if (k % kAnswersPerTick == 0) CFmtProgress::Pulse(progress);

@@ -215,15 +215,15 @@ void LineList_FreeWrap(TEXTWRAP** wrap) {
     if (wrap && *wrap) *wrap = FreeBlk(U(), *wrap);
 }
 
+// The record's layout is the tile records' (one description there); the
+// block count of the flags is the blocks' and goes when read.
 void LineList_Encode(const LINE_LIST& l, uint8_t* out) {
-    pbase::StoreU32(out, 0);
-    pbase::StoreU32(out + 4, l.flags);
-    pbase::StoreU32(out + 8, 0);
+    Tile_EncodeLineList(l, out);
 }
 
 void LineList_Decode(const uint8_t* in, LINE_LIST& l) {
-    l = {};
-    l.flags = pbase::LoadU32(in + 4) & ~kBlockBits;
+    Tile_DecodeLineList(in, l);
+    l.flags &= ~kBlockBits;
 }
 
 int LineList_BlockCount(const LINE_LIST* l) {

@@ -54,19 +54,15 @@ TABLE_GRID* GridFor(MORVELL_UTIL* u, const RPT_TABLE* t, uint16_t src) {
 
 // ---- The record ----
 
+// The record's layout is the tile records' (one description there); the
+// grid count of the flags is the grids' and goes when read.
 void RptTbl_Encode(const RPT_TABLE& t, uint8_t* out) {
-    pbase::StoreU32(out, 0);
-    pbase::StoreU32(out + 4, t.flags);
-    pbase::StoreU16(out + 8, t.padding);
-    pbase::StoreU16(out + 10, t.gap);
-    pbase::StoreU32(out + 12, 0);
+    Tile_EncodeRptTable(t, out);
 }
 
 void RptTbl_Decode(const uint8_t* in, RPT_TABLE& t) {
-    t = {};
-    t.flags = pbase::LoadU32(in + 4) & ~RPTTBL_GRIDS;
-    t.padding = pbase::LoadU16(in + 8);
-    t.gap = pbase::LoadU16(in + 10);
+    Tile_DecodeRptTable(in, t);
+    t.flags &= ~RPTTBL_GRIDS;
 }
 
 int RptTbl_GridCount(const RPT_TABLE* t) {

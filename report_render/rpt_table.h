@@ -29,6 +29,7 @@
 #include "tiles/tile_rcd.h"
 
 struct PRINTPAINT;
+struct TEXTWRAP;
 struct TXSTY_RCD;
 struct TILE_REF;
 struct DOCUMENT;
@@ -171,6 +172,13 @@ int RptTbl_GridProblem(const RPT_TABLE* t);
 // where the word reaches it (at least one character a line): how a body cell
 // shows a word its column cannot hold.
 std::string RptTbl_BreakLongWords(PRINTPAINT* pp, const char* text, int width);
+// The painter's wrap of a text at the width (no indents, left aligned) into
+// the caller's block, except that a word wider than the width is broken
+// where the width ends, a line ending inside it, as a text that is read
+// again to be painted must show such a word. 0, or 1 as the painter's wrap
+// refuses (a word with formatting codes too wide, a width under one
+// character, more lines than a block holds).
+int RptTbl_WrapBreakingWords(PRINTPAINT* pp, const char* text, int width, TEXTWRAP** wrap);
 void RptTbl_FitColumn(RPT_TABLE* t, PRINTPAINT* pp, const TXSTY_RCD* style, int firstRow,
                       int lastRow, int col);
 void RptTbl_FitVertHeader(RPT_TABLE* t, PRINTPAINT* pp, const TXSTY_RCD* style, int row,

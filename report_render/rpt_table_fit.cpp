@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "render/fmt_progress.h"
 #include "report_render/rpt_table.h"
@@ -25,6 +26,9 @@ constexpr uint16_t kSrcRowHeights = 0x3AB6;
 constexpr uint16_t kSrcNextRow = 0x3AB7;
 constexpr uint16_t kSrcAddPiece = 0x3AB8;
 constexpr uint16_t kSrcSplit = 0xB417;
+constexpr uint16_t kSrcWrapWords = 0xB41F;
+// The most a wrap block of the painter holds.
+constexpr int32_t kWrapBlockMax = 64000;
 
 // The figure problem of a column that reached its widest without its text
 // wrapping (the wrap refused for another reason than width).
@@ -119,6 +123,34 @@ template <class F> void VisitColumns(const RPT_TABLE* t, int row, int first, int
 
 } // namespace
 
+namespace {
+
+// The bytes of the longest start of text, from lead on, whose line fits the
+// width; 0 when not even its first character after lead fits.
+size_t FittingStart(PRINTPAINT* pp, const std::string& text, size_t lead, int width) {
+    size_t lo = lead, hi = text.size();
+    while (lo < hi) {
+        const size_t mid = (lo + hi + 1) / 2;
+        if (pp->TextLineLen(text.substr(0, mid).c_str()) <= width)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return lo > lead ? lo : 0;
+}
+
+// A refused wrap whose last line holds nothing stopped at a word no line of
+// the width holds; its lines before that stand.
+bool TooWide(const TEXTWRAP* w) {
+    return w->count > 0 && w->lines[w->count - 1].width == 0;
+}
+
+bool WrapBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+} // namespace
+
 std::string RptTbl_BreakLongWords(PRINTPAINT* pp, const char* text, int width) {
     std::string out;
     const char* p = text;
@@ -128,16 +160,9 @@ std::string RptTbl_BreakLongWords(PRINTPAINT* pp, const char* text, int width) {
             ++end;
         std::string word(p, end);
         while (!word.empty() && pp->TextLineLen(word.c_str()) > width) {
-            size_t lo = 1, hi = word.size() - 1; // the longest prefix that fits
-            while (lo < hi) {
-                const size_t mid = (lo + hi + 1) / 2;
-                if (pp->TextLineLen(word.substr(0, mid).c_str()) <= width)
-                    lo = mid;
-                else
-                    hi = mid - 1;
-            }
-            out.append(word, 0, lo).append("\r\n");
-            word.erase(0, lo);
+            const size_t fit = std::max<size_t>(1, FittingStart(pp, word, 0, width));
+            out.append(word, 0, fit).append("\r\n");
+            word.erase(0, fit);
         }
         out += word;
         p = end;
@@ -145,6 +170,56 @@ std::string RptTbl_BreakLongWords(PRINTPAINT* pp, const char* text, int width) {
             out += *p++;
     }
     return out;
+}
+
+int RptTbl_WrapBreakingWords(PRINTPAINT* pp, const char* text, int width, TEXTWRAP** wrap) {
+    MORVELL_UTIL* u = U();
+    if (!wrap) return Report(u, kSrcWrapWords, 0xD001), 1;
+    // Most texts wrap as they are.
+    int r = pp->TextWrap(text, wrap, nullptr, width, 0, 0, 0, 0, nullptr, nullptr, nullptr);
+    if (!r || Pending(u) || !*wrap || !TooWide(*wrap)) return r;
+    std::vector<LINEWRAP> lines;
+    TEXTWRAP* w = nullptr;
+    for (const char* p = text ? text : ""; *p && !Pending(u);) {
+        r = pp->TextWrap(p, &w, nullptr, width, 0, 0, 0, 0, nullptr, nullptr, nullptr);
+        if (Pending(u) || !w) break;
+        const int n = w->count;
+        const bool wide = r && TooWide(w);
+        for (int i = 0; i < (wide ? n - 1 : n); ++i) {
+            lines.push_back(w->lines[i]);
+            p += LineBytes(w->lines[i]);
+        }
+        if (!wide) break;
+        // The word's blanks and as much of it as the width holds make a
+        // line; the wrap goes on inside the word. A word holding formatting
+        // codes stays refused.
+        const char* q = p;
+        while (WrapBlank(*q))
+            ++q;
+        const char* end = q;
+        while (*end && !WrapBlank(*end) && *end != '\r' && *end != '\n' && uint8_t(*end) != 0xFF)
+            ++end;
+        if (uint8_t(*end) == 0xFF || q - p > 1000) break;
+        const std::string run(p, size_t(std::min<ptrdiff_t>(end - p, 4000)));
+        const size_t fit = FittingStart(pp, run, size_t(q - p), width);
+        if (fit == 0 || Pending(u)) break;
+        LINEWRAP l{};
+        l.bits = uint32_t(fit) | (uint32_t(q - p) << 12);
+        l.width = uint16_t(pp->TextLineLen(run.substr(0, fit).c_str()));
+        lines.push_back(l);
+        p += fit;
+        r = 0;
+    }
+    w = FreeBlk(u, w);
+    if (Pending(u)) return Leave(u, kSrcWrapWords), 1;
+    const int32_t count = std::max<int32_t>(1, int32_t(lines.size()));
+    if (TEXTWRAP::SizeFor(count) > kWrapBlockMax) return 1;
+    auto* out = static_cast<TEXTWRAP*>(u->ShoReSize(wrap, TEXTWRAP::SizeFor(count)));
+    if (!out) return Leave(u, kSrcWrapWords), 1;
+    out->utilHolder.m_pUtil = u;
+    out->count = int32_t(lines.size());
+    if (!lines.empty()) std::memcpy(out->lines, lines.data(), lines.size() * sizeof(LINEWRAP));
+    return r;
 }
 
 int RptTbl_GridProblem(const RPT_TABLE* t) {

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
+#include "tiles/tile_rcd_layouts.h"
 #include "project/docaccess.h"
 #include "project/doclist.h"
 #include "project/projchange.h"
@@ -90,30 +92,31 @@ void Skip_NotifyOwner(const TILE_LIST* list) {
     Notify(list);
 }
 
+// The stored layout, one description for the reader, the writer and the
+// layout listing: the text and the entries come back null, bit 7 of the
+// flags clear (the file holds it as the writer had it).
+template <class IO> void Fields(IO& io, SKIP_RCD& r) {
+    io.UnkeptBits("flags", r.flags, uint32_t(0x80));
+    io.I16("question", r.question);
+    io.I16("rescale", r.rescale);
+    ZQ_PTR(io, "text", r.text);
+    io.I16("source", r.source);
+    io.I16("target", r.target);
+    io.I16("count", r.count);
+    io.U16("unused18", r.unused18);
+    ZQ_PTR(io, "entries", r.entries);
+}
+
 void Skip_RcdEncode(const SKIP_RCD* r, uint8_t out[SKIP_RCD_SIZE]) {
-    using namespace pbase;
-    StoreU32(out, r->flags);
-    StoreU16(out + 4, uint16_t(r->question));
-    StoreU16(out + 6, uint16_t(r->rescale));
-    StoreU32(out + 8, 0);
-    StoreU16(out + 12, uint16_t(r->source));
-    StoreU16(out + 14, uint16_t(r->target));
-    StoreU16(out + 16, uint16_t(r->count));
-    StoreU16(out + 18, r->unused18);
-    StoreU32(out + 20, 0);
+    pbase::WriteFields(out, SKIP_RCD_SIZE, *r);
 }
 
 void Skip_RcdDecode(const uint8_t in[SKIP_RCD_SIZE], SKIP_RCD* r) {
-    using namespace pbase;
-    r->flags = LoadU32(in) & ~0x80u;
-    r->question = int16_t(LoadU16(in + 4));
-    r->rescale = int16_t(LoadU16(in + 6));
-    r->text = nullptr;
-    r->source = int16_t(LoadU16(in + 12));
-    r->target = int16_t(LoadU16(in + 14));
-    r->count = int16_t(LoadU16(in + 16));
-    r->unused18 = LoadU16(in + 18);
-    r->entries = nullptr;
+    pbase::ReadFields(in, SKIP_RCD_SIZE, *r);
+}
+
+std::string Skip_Layouts() {
+    return pbase::LayoutText<SKIP_RCD>("SKIP_RCD", SKIP_RCD_SIZE);
 }
 
 bool Skip_Next(TILE_LIST* list, int* cursor, SKIP_RCD** out) {

@@ -1,12 +1,15 @@
 // The private clipboard blocks, their header and the tagged items.
 #include "tiles/tile_clip.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "appstate/appglob.h"
 #include "appstate/objkind.h"
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
+#include "tiles/tile_rcd_layouts.h"
 #include "platform/ui/system.h"
 #include "project/project.h"
 #include "project/projhist.h"
@@ -74,30 +77,31 @@ int MinObjectBytes(uint32_t kind) {
 
 } // namespace
 
+// The header's layout, one description for the reader, the writer and the
+// layout listing.
+template <class IO> void Fields(IO& io, CLIP_HEADER& h) {
+    io.U32("instance", h.instance);
+    io.U32("savedLow", h.savedLow);
+    io.U32("savedHigh", h.savedHigh);
+    io.U32("kind", h.kind);
+    io.I16("count", h.count);
+    io.I16("doc", h.doc);
+    io.I16("tileKind", h.tileKind);
+    io.I16("qstTiles", h.qstTiles);
+    io.I16("gridTiles", h.gridTiles);
+    io.I16("figTiles", h.figTiles);
+}
+
 void Clip_EncodeHeader(const CLIP_HEADER& h, uint8_t* out) {
-    pbase::StoreU32(out, h.instance);
-    pbase::StoreU32(out + 4, h.savedLow);
-    pbase::StoreU32(out + 8, h.savedHigh);
-    pbase::StoreU32(out + 12, h.kind);
-    pbase::StoreI16(out + 16, h.count);
-    pbase::StoreI16(out + 18, h.doc);
-    pbase::StoreI16(out + 20, h.tileKind);
-    pbase::StoreI16(out + 22, h.qstTiles);
-    pbase::StoreI16(out + 24, h.gridTiles);
-    pbase::StoreI16(out + 26, h.figTiles);
+    pbase::WriteFields(out, kClipHeaderSize, h);
 }
 
 void Clip_DecodeHeader(const uint8_t* in, CLIP_HEADER& h) {
-    h.instance = pbase::LoadU32(in);
-    h.savedLow = pbase::LoadU32(in + 4);
-    h.savedHigh = pbase::LoadU32(in + 8);
-    h.kind = pbase::LoadU32(in + 12);
-    h.count = pbase::LoadI16(in + 16);
-    h.doc = pbase::LoadI16(in + 18);
-    h.tileKind = pbase::LoadI16(in + 20);
-    h.qstTiles = pbase::LoadI16(in + 22);
-    h.gridTiles = pbase::LoadI16(in + 24);
-    h.figTiles = pbase::LoadI16(in + 26);
+    pbase::ReadFields(in, kClipHeaderSize, h);
+}
+
+std::string Clip_Layouts() {
+    return pbase::LayoutText<CLIP_HEADER>("CLIP_HEADER", kClipHeaderSize);
 }
 
 uint32_t Clip_FullFormat() {
@@ -336,6 +340,33 @@ bool Clip_IsHeaderSound(const CLIP_HEADER* h, int64_t bytesAfter) {
 
 // ---- Tagged items ----
 
+namespace {
+
+// A tagged item's head, before the tag's fixed number of bytes.
+struct CLIP_TAG {
+    uint32_t tag;
+    int16_t value;
+};
+constexpr int kClipTagSize = 6;
+
+template <class IO> void Fields(IO& io, CLIP_TAG& t) {
+    io.U32("tag", t.tag);
+    io.I16("value", t.value);
+}
+
+} // namespace
+
+std::string Clip_TagLayouts() {
+    return pbase::LayoutText<CLIP_TAG>("CLIP_TAG", kClipTagSize);
+}
+
+bool Clip_HasTag(const uint8_t* p, const uint8_t* end, uint32_t tag) {
+    if (!p || !end || end < p || end - p < 4) return false;
+    CLIP_TAG t{};
+    pbase::ReadFieldsPrefix(p, size_t(std::min<int64_t>(end - p, kClipTagSize)), t);
+    return t.tag == tag;
+}
+
 void Clip_WriteTagged(uint8_t** cursor, uint32_t tag, int16_t value, int n, const void* data) {
     if (TErr_Enter(kSrcWriteTagged)) return;
     if (!cursor || !*cursor || n < 0 || (n > 0 && !data)) {
@@ -343,10 +374,9 @@ void Clip_WriteTagged(uint8_t** cursor, uint32_t tag, int16_t value, int n, cons
         return;
     }
     uint8_t* p = *cursor;
-    pbase::StoreU32(p, tag);
-    pbase::StoreI16(p + 4, value);
-    if (n > 0) std::memcpy(p + 6, data, size_t(n));
-    *cursor = p + 6 + n;
+    pbase::WriteFields(p, kClipTagSize, CLIP_TAG{tag, value});
+    if (n > 0) std::memcpy(p + kClipTagSize, data, size_t(n));
+    *cursor = p + kClipTagSize + n;
 }
 
 bool Clip_ReadTagged(const uint8_t** cursor, const uint8_t* end, uint32_t tag, int16_t* value,
@@ -357,10 +387,13 @@ bool Clip_ReadTagged(const uint8_t** cursor, const uint8_t* end, uint32_t tag, i
         return false;
     }
     const uint8_t* p = *cursor;
-    if (end < p || end - p < 6 + int64_t(n) || pbase::LoadU32(p) != tag) return false;
-    *value = pbase::LoadI16(p + 4);
-    if (n > 0) std::memcpy(data, p + 6, size_t(n));
-    *cursor = p + 6 + n;
+    CLIP_TAG t{};
+    if (end < p || end - p < kClipTagSize + int64_t(n) || !pbase::ReadFields(p, kClipTagSize, t) ||
+        t.tag != tag)
+        return false;
+    *value = t.value;
+    if (n > 0) std::memcpy(data, p + kClipTagSize, size_t(n));
+    *cursor = p + kClipTagSize + n;
     return true;
 }
 

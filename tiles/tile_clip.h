@@ -109,6 +109,9 @@ void Clip_WriteTagged(uint8_t** cursor, uint32_t tag, int16_t value, int n, cons
 // otherwise.
 bool Clip_ReadTagged(const uint8_t** cursor, const uint8_t* end, uint32_t tag, int16_t* value,
                      int n, void* data);
+// Whether the item at p (before end) has the tag, its data aside: an item of
+// another kind is no error of the reader that expects this one.
+bool Clip_HasTag(const uint8_t* p, const uint8_t* end, uint32_t tag);
 
 // ---- Full block ----
 // Opens a full block read from outside: its header and language block

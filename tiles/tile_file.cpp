@@ -4,6 +4,8 @@
 
 #include "tiles/skip_check.h"
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
+#include "tiles/tile_rcd_layouts.h"
 #include "tiles/tile_clear.h"
 #include "tiles/tile_err.h"
 #include "tiles/tile_listops.h"
@@ -325,48 +327,43 @@ void FixQstLike(TILE_QHEAD& h, int rev) {
 
 } // namespace
 
+// The list's header, one description for the reader, the writer and the
+// layout listing; the blocks come back null.
+// The selection (its count, page and block) and the flag bits of the
+// window's state are run-time: stored as a list without a selection has
+// them, so that a list saves as the bytes it was read from.
+template <class IO> void Fields(IO& io, TILE_LIST& l) {
+    ZQ_PTR(io, "util", l.util);
+    io.I16("count", l.count);
+    io.U16("unused6", l.unused6);
+    ZQ_PTR(io, "tiles", l.tiles);
+    io.I16("owner", l.owner);
+    io.RunTime("selCount", l.selCount);
+    ZQ_PTR(io, "sel", l.sel);
+    io.RunTimeBits("flags", l.flags, uint16_t(0xE030));
+    io.I16("skipSlots", l.skipSlots);
+    ZQ_PTR(io, "skips", l.skips);
+    io.RunTime("blockLeader", l.blockLeader);
+    io.U16("unused30", l.unused30);
+    io.RunTime("blockPos.page", l.blockPos.page);
+    io.RunTime("blockPos.left", l.blockPos.left);
+    io.RunTime("blockPos.top", l.blockPos.top);
+    io.RunTime("blockPos.right", l.blockPos.right);
+    io.RunTime("blockPos.bottom", l.blockPos.bottom);
+    io.RunTime("selPage", l.selPage);
+    io.U16("unused54", l.unused54);
+}
+
 void Tile_EncodeListHdr(const TILE_LIST& l, uint8_t out[TILE_LIST_HDR_SIZE]) {
-    pbase::SpanWriter w(out, TILE_LIST_HDR_SIZE);
-    w.U32(0);
-    w.I16(l.count);
-    w.U16(l.unused6);
-    w.U32(0);
-    w.I16(l.owner);
-    w.I16(l.selCount);
-    w.U32(0);
-    w.U16(l.flags);
-    w.I16(l.skipSlots);
-    w.U32(0);
-    w.I16(l.blockLeader);
-    w.U16(l.unused30);
-    Tile_EncodePos(l.blockPos, out + 32);
-    w.Seek(32 + TILE_POS_SIZE);
-    w.I16(l.selPage);
-    w.U16(l.unused54);
+    pbase::WriteFields(out, TILE_LIST_HDR_SIZE, l);
 }
 
 void Tile_DecodeListHdr(const uint8_t in[TILE_LIST_HDR_SIZE], TILE_LIST& l) {
-    pbase::ByteReader r(in, TILE_LIST_HDR_SIZE);
-    l.util.m_pUtil = nullptr;
-    r.Skip(4);
-    l.count = r.I16();
-    l.unused6 = r.U16();
-    r.Skip(4);
-    l.tiles = nullptr;
-    l.owner = r.I16();
-    l.selCount = r.I16();
-    r.Skip(4);
-    l.sel = nullptr;
-    l.flags = r.U16();
-    l.skipSlots = r.I16();
-    r.Skip(4);
-    l.skips = nullptr;
-    l.blockLeader = r.I16();
-    l.unused30 = r.U16();
-    Tile_DecodePos(in + 32, l.blockPos);
-    r.Skip(TILE_POS_SIZE);
-    l.selPage = r.I16();
-    l.unused54 = r.U16();
+    pbase::ReadFields(in, TILE_LIST_HDR_SIZE, l);
+}
+
+std::string Tile_FileLayouts() {
+    return pbase::LayoutText<TILE_LIST>("TILE_LIST (header)", TILE_LIST_HDR_SIZE);
 }
 
 bool TFile_Begin(uint16_t src, bool have, TILE_RCDIO* io) {
@@ -481,9 +478,6 @@ int Tile_ReadListBody(TILE_LIST* list, TILE_RCDIO* io, int type, int doc, QST_ST
     Tile_DecodeListHdr(hdr, *list);
     list->util.m_pUtil = TUtil();
     Tile_ClearListPtrs(list);
-    list->flags &= uint16_t(~0x30u);
-    list->selPage = 0;
-    list->selCount = 0;
     list->owner = int16_t(doc);
     if (len == 44 && rev <= 2912) {
         list->skipSlots = 0;
@@ -741,26 +735,18 @@ int Tile_WriteList(TILE_LIST* list, TILE_RCDIO* io, int doc) {
     if (!TFile_Begin(src, list, io)) return 1;
     int type = Tile_ListType(list);
     uint32_t cs = 0;
-    // The selection (its count, mode, page and block) and the run-time flag
-    // bits are the window's state: stored as a list without a selection
-    // has them, so that a list saves as the bytes it was read from.
-    TILE_LIST stored = *list;
-    stored.selCount = 0;
-    stored.selPage = 0;
-    stored.blockLeader = 0;
-    stored.blockPos = TILE_POS{};
-    stored.flags &= uint16_t(~0xE030u);
-    uint8_t hdr[TILE_LIST_HDR_SIZE];
-    Tile_EncodeListHdr(stored, hdr);
     bool known = type >= TILE_LIST_QST && type <= TILE_LIST_PAGE_GRAPHICS;
     int count = list->count > 0 ? list->count : 0;
     // Tiles of another list type have no entry form: none is written, and
     // the failure is reported once the section is whole.
     bool dropped = !known && count;
+    TILE_LIST stored = *list;
     if (!known) {
-        pbase::StoreI16(hdr + 4, 0);
+        stored.count = 0;
         count = 0;
     }
+    uint8_t hdr[TILE_LIST_HDR_SIZE];
+    Tile_EncodeListHdr(stored, hdr);
     if (count && SizeOf(list->tiles) < int32_t(count * sizeof(TILE_SLOT))) {
         TErr_Report(src, 0xD011);
         return 1;

@@ -2,6 +2,8 @@
 // of item references held by tiles.
 #include "tiles/tile_listops.h"
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
+#include "tiles/tile_rcd_layouts.h"
 #include "project/docaccess.h"
 #include "project/doclist.h"
 #include "project/pagelist.h"
@@ -925,31 +927,38 @@ void Tile_ReplaceFigTile(TILE_LIST* list, int n, TILE_REF* ref, int doc, int rep
 
 // ---- Page-graphic anchors ----
 
+// The anchor's place as its record's kept bytes hold it (rest[] holds the
+// stored bytes from offset 10 on): two bytes after the piece are not ours and
+// are kept as they are.
+struct ANCHOR_AT_RCD {
+    TILE_ANCHOR_AT at;
+    uint8_t kept[2];
+};
+template <class IO> void Fields(IO& io, ANCHOR_AT_RCD& r) {
+    io.I16("tile", r.at.tile);
+    io.I16("piece", r.at.piece);
+    io.Bytes("kept", r.kept);
+    io.I32("offX", r.at.offX);
+    io.I32("offY", r.at.offY);
+    io.I32("pointX", r.at.pointX);
+    io.I32("pointY", r.at.pointY);
+}
+
 void Tile_GetAnchorAt(const TILE_ANCHOR* a, TILE_ANCHOR_AT* out) {
-    using namespace pbase;
     *out = {};
     // A block too short for the record holds no fields.
     if (!a || TSho_Size(a) < int32_t(sizeof(TILE_ANCHOR))) return;
-    // rest[] holds the stored bytes from offset 10 on.
-    const uint8_t* p = a->rest;
-    out->tile = int16_t(LoadU16(p));
-    out->piece = int16_t(LoadU16(p + 2));
-    out->offX = int32_t(LoadU32(p + 6));
-    out->offY = int32_t(LoadU32(p + 10));
-    out->pointX = int32_t(LoadU32(p + 14));
-    out->pointY = int32_t(LoadU32(p + 18));
+    ANCHOR_AT_RCD r{};
+    pbase::ReadFields(a->rest, sizeof a->rest, r);
+    *out = r.at;
 }
 
 void Tile_SetAnchorAt(TILE_ANCHOR* a, const TILE_ANCHOR_AT* in) {
-    using namespace pbase;
     if (!a || !in || TSho_Size(a) < int32_t(sizeof(TILE_ANCHOR))) return;
-    uint8_t* p = a->rest;
-    StoreU16(p, uint16_t(in->tile));
-    StoreU16(p + 2, uint16_t(in->piece));
-    StoreU32(p + 6, uint32_t(in->offX));
-    StoreU32(p + 10, uint32_t(in->offY));
-    StoreU32(p + 14, uint32_t(in->pointX));
-    StoreU32(p + 18, uint32_t(in->pointY));
+    ANCHOR_AT_RCD r{};
+    pbase::ReadFields(a->rest, sizeof a->rest, r);
+    r.at = *in;
+    pbase::WriteFields(a->rest, sizeof a->rest, r);
 }
 
 void Tile_MarkAnchoredTo(TILE_LIST* list, int n) {
@@ -991,4 +1000,9 @@ void Tile_RenumberAnchors(TILE_LIST* list, int a, int b) {
         }
         Tile_RcdSetUpdFlags(pg, 1, 1);
     }
+}
+
+std::string Tile_AnchorAtLayouts() {
+    return pbase::LayoutText<ANCHOR_AT_RCD>("ANCHOR_AT (TILE_ANCHOR.rest)",
+                                            sizeof(TILE_ANCHOR::rest));
 }

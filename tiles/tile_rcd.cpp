@@ -48,14 +48,6 @@ const KindSizes kSizes[17] = {
 // The stored layouts, one description each for the reader, the writer and
 // the layout listing. Pointer fields are run-time: 4 zero bytes stored.
 
-template <class IO> void Fields(IO& io, TILE_POS& p) {
-    io.I32("page", p.page);
-    io.I32("left", p.left);
-    io.I32("top", p.top);
-    io.I32("right", p.right);
-    io.I32("bottom", p.bottom);
-}
-
 template <class IO> void Fields(IO& io, TILE_RECT& p) {
     io.I32("left", p.left);
     io.I32("top", p.top);
@@ -541,6 +533,8 @@ TILE_SUB_CODEC(QstTail, QST_TAIL, QST_TAIL_SIZE)
 TILE_SUB_CODEC(BoxLayout, BOX_LAYOUT, BOX_LAYOUT_SIZE)
 TILE_SUB_CODEC(RHead, FIG_TILE, FIG_TILE_SIZE)
 TILE_SUB_CODEC(Anchor, TILE_ANCHOR, TILE_ANCHOR_SIZE)
+TILE_SUB_CODEC(LineList, LINE_LIST, LINE_LIST_SIZE)
+TILE_SUB_CODEC(RptTable, RPT_TABLE, RPT_TABLE_SIZE)
 
 size_t Tile_EncodeRcd(const void* rcd, uint8_t* out, size_t outSize) {
     int kind = Tile_RcdKind(rcd);

@@ -602,6 +602,16 @@ struct TILE_SMALL {
 // exactly that many bytes from in. Pointer fields are written as 4 zero bytes
 // and decoded as null; every other byte, reserved ones too, round-trips.
 
+// The position's stored layout (tile records and the tile list's header
+// hold it).
+template <class IO> void Fields(IO& io, TILE_POS& p) {
+    io.I32("page", p.page);
+    io.I32("left", p.left);
+    io.I32("top", p.top);
+    io.I32("right", p.right);
+    io.I32("bottom", p.bottom);
+}
+
 void Tile_EncodePos(const TILE_POS& r, uint8_t* out);
 void Tile_DecodePos(const uint8_t* in, TILE_POS& r);
 void Tile_EncodeOutline(const TILE_OUTLINE& r, uint8_t* out);
@@ -622,6 +632,10 @@ void Tile_EncodeRHead(const FIG_TILE& r, uint8_t* out);
 void Tile_DecodeRHead(const uint8_t* in, FIG_TILE& r);
 void Tile_EncodeAnchor(const TILE_ANCHOR& r, uint8_t* out);
 void Tile_DecodeAnchor(const uint8_t* in, TILE_ANCHOR& r);
+void Tile_EncodeLineList(const LINE_LIST& r, uint8_t* out);
+void Tile_DecodeLineList(const uint8_t* in, LINE_LIST& r);
+void Tile_EncodeRptTable(const RPT_TABLE& r, uint8_t* out);
+void Tile_DecodeRptTable(const uint8_t* in, RPT_TABLE& r);
 
 // A whole record of any kind: Encode writes Tile_RcdSize(kind) bytes and
 // returns that size, or 0 when the record's kind is not 1-16 or out is smaller.

@@ -11,6 +11,8 @@
 #include "tiles/tile_clip.h"
 
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
+#include "tiles/tile_rcd_layouts.h"
 
 #include <cstdio>
 #include <cstring>
@@ -157,62 +159,49 @@ bool TerminateBlock(char** holder) {
     return !TErr_Pending();
 }
 
-void Put(SpanWriter& w, const TXSTY_RCD& r) {
-    w.U32(0); // utility pointer
-    w.U32(0); // name
-    w.I16(r.face);
-    w.I16(r.size);
-    w.U32(r.flags);
-    w.U32(r.colour);
-    w.I16(r.lineHeight);
-    w.I16(r.ascent);
-    w.U32(r.unused24);
-}
-void Get(ByteReader& r, TXSTY_RCD& s) {
-    r.Skip(4);
-    s.util.m_pUtil = nullptr;
-    r.Skip(4);
-    s.name = nullptr;
-    s.face = r.I16();
-    s.size = r.I16();
-    s.flags = r.U32();
-    s.colour = r.U32();
-    s.lineHeight = r.I16();
-    s.ascent = r.I16();
-    s.unused24 = r.U32();
-}
-
 } // namespace
 
 // ---- Codecs ----
 
+// The stored layouts, one description each for the reader, the writer and
+// the layout listing; the pointers come back null.
+template <class IO> void Fields(IO& io, TXSTY_RCD& r) {
+    ZQ_PTR(io, "util", r.util);
+    ZQ_PTR(io, "name", r.name);
+    io.I16("face", r.face);
+    io.I16("size", r.size);
+    io.U32("flags", r.flags);
+    io.U32("colour", r.colour);
+    io.I16("lineHeight", r.lineHeight);
+    io.I16("ascent", r.ascent);
+    io.U32("unused24", r.unused24);
+}
+
+template <class IO> void Fields(IO& io, TXSTY_LIST& l) {
+    ZQ_PTR(io, "util", l.util);
+    io.I16("count", l.count);
+    io.I16("fixed", l.fixed);
+    ZQ_PTR(io, "styles", l.styles);
+    io.Sub("header2", l.header2);
+    io.Sub("header3", l.header3);
+}
+
 void TxSty_EncodeRcd(const TXSTY_RCD& r, uint8_t* out) {
-    SpanWriter w(out, TXSTY_RCD_SIZE);
-    Put(w, r);
+    pbase::WriteFields(out, TXSTY_RCD_SIZE, r);
 }
 void TxSty_DecodeRcd(const uint8_t* in, TXSTY_RCD& r) {
-    ByteReader rd(in, TXSTY_RCD_SIZE);
-    Get(rd, r);
+    pbase::ReadFields(in, TXSTY_RCD_SIZE, r);
 }
 void TxSty_EncodeListHeader(const TXSTY_LIST& l, uint8_t* out) {
-    SpanWriter w(out, TXSTY_LIST_SIZE);
-    w.U32(0);
-    w.I16(l.count);
-    w.I16(l.fixed);
-    w.U32(0);
-    Put(w, l.header2);
-    Put(w, l.header3);
+    pbase::WriteFields(out, TXSTY_LIST_SIZE, l);
 }
 void TxSty_DecodeListHeader(const uint8_t* in, TXSTY_LIST& l) {
-    ByteReader r(in, TXSTY_LIST_SIZE);
-    r.Skip(4);
-    l.util.m_pUtil = nullptr;
-    l.count = r.I16();
-    l.fixed = r.I16();
-    r.Skip(4);
-    l.styles = nullptr;
-    Get(r, l.header2);
-    Get(r, l.header3);
+    pbase::ReadFields(in, TXSTY_LIST_SIZE, l);
+}
+
+std::string TxSty_Layouts() {
+    return pbase::LayoutText<TXSTY_RCD>("TXSTY_RCD", TXSTY_RCD_SIZE) +
+           pbase::LayoutText<TXSTY_LIST>("TXSTY_LIST (header)", TXSTY_LIST_SIZE);
 }
 
 void TxSty_SetFonts(TXSTY_FONTS* fonts) {
@@ -1000,14 +989,14 @@ void TxSty_ToClip(const TXSTY_LIST* list, unsigned format, uint8_t** cursor, int
         TErr_Report(src, 0xD002);
         return;
     }
+    uint8_t img[TXSTY_RCD_SIZE];
+    TxSty_EncodeRcd(*r, img);
+    Clip_WriteTagged(cursor, kClipTagTextStyle, int16_t(n), int(TXSTY_RCD_SIZE), img);
     uint8_t* p = *cursor;
-    pbase::StoreU32(p, kClipTagTextStyle);
-    pbase::StoreI16(p + 4, int16_t(n));
-    TxSty_EncodeRcd(*r, p + 6);
     size_t len = r->name ? std::strlen(r->name) : 0;
-    if (len) std::memcpy(p + 34, r->name, len);
-    p[34 + len] = 0;
-    *cursor = p + 34 + len + 1;
+    if (len) std::memcpy(p, r->name, len);
+    p[len] = 0;
+    *cursor = p + len + 1;
 }
 
 int TxSty_FromClip(TXSTY_LIST* list, unsigned format, const uint8_t** cursor, const uint8_t* end,
@@ -1034,12 +1023,13 @@ int TxSty_FromClip(TXSTY_LIST* list, unsigned format, const uint8_t** cursor, co
         TErr_Report(src, 0xD005);
         return 0;
     }
-    const uint8_t* p = *cursor;
-    size_t room = size_t(end - p);
-    if (room < 34 || pbase::LoadU32(p) != kClipTagTextStyle) return -2;
+    const uint8_t* name = *cursor;
+    int16_t srcValue = 0;
+    uint8_t img[TXSTY_RCD_SIZE];
+    if (!Clip_ReadTagged(&name, end, kClipTagTextStyle, &srcValue, int(TXSTY_RCD_SIZE), img))
+        return -2;
     // The name ends inside the block; at most 200 of its characters are kept.
-    const uint8_t* name = p + 34;
-    const void* z = std::memchr(name, 0, room - 34);
+    const void* z = std::memchr(name, 0, size_t(end - name));
     if (!z) return -2;
     size_t stored = size_t(static_cast<const uint8_t*>(z) - name);
     char kept[kMaxNameChars + 1];
@@ -1047,10 +1037,10 @@ int TxSty_FromClip(TXSTY_LIST* list, unsigned format, const uint8_t** cursor, co
     std::memcpy(kept, name, nameLen);
     kept[nameLen] = 0;
 
-    int srcNum = pbase::LoadI16(p + 4);
+    int srcNum = srcValue;
     if (srcNum < 1 || srcNum > list->count) srcNum = 0;
     TXSTY_RCD r;
-    TxSty_DecodeRcd(p + 6, r);
+    TxSty_DecodeRcd(img, r);
     r.util.m_pUtil = TUtil();
     r.flags &= TXSTY_ATTRS;
     r.name = DupStr(kept);

@@ -104,9 +104,12 @@ int MORVELL_UTIL::TrimDib(void** holder) {
     int32_t newWidth = int32_t(keep) * ppb;
     if (lastByte + 1 == n && lastValid < ppb) newWidth -= ppb - lastValid;
     int32_t imageSize = int32_t(newRowLen) * rows;
-    pbase::StoreI32(dib + 4, newWidth);
-    pbase::StoreI32(dib + 8, rows);
-    pbase::StoreU32(dib + 20, uint32_t(imageSize));
+    ppaint::DibHeader trimmed;
+    ppaint::ReadDibHeader(dib, &trimmed);
+    trimmed.width = newWidth;
+    trimmed.height = rows;
+    trimmed.imageSize = uint32_t(imageSize);
+    ppaint::WriteDibHeader(dib, trimmed);
     ShoReSize(holder, head + imageSize);
     return 1;
 }

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
 #include "util/paint.h"
 #include "util/paint_internal.h"
 #include "util/vc_internal.h"
@@ -25,18 +26,43 @@ constexpr uint16_t kSrcReadFaces = 0x280A;
 
 constexpr int kBadData = 3;
 constexpr int kFaceBytes = int(sizeof(MV_FACE));
-constexpr int kPrefsRecord = 32;
+constexpr int kPrefsRecord = MV_FACE_PREFS_SIZE;
 
 } // namespace
+
+// The record's stored layout, one description for the reader, the writer and
+// the layout listing. The list places are zero (the lists follow as blocks);
+// the file holds the render count as the writer had it and a reader leaves
+// its own.
+template <class IO> void Fields(IO& io, MV_FACE_PREFS& p) {
+    io.Array("bestCount", p.bestCount);
+    io.Zero("bestList", 8);
+    io.I16("targetCount", p.targetCount);
+    io.Zero("spare14", 2);
+    io.Zero("targetList", 4);
+    io.Zero("targetFlags", 4);
+    io.Unkept("renderCount", p.renderCount);
+    io.Zero("spare26", 2);
+    io.Zero("renderAs", 4);
+}
+
+void FacePrefs_Encode(const MV_FACE_PREFS& p, uint8_t out[MV_FACE_PREFS_SIZE]) {
+    pbase::WriteFields(out, MV_FACE_PREFS_SIZE, p);
+}
+
+void FacePrefs_Decode(const uint8_t in[MV_FACE_PREFS_SIZE], MV_FACE_PREFS& p) {
+    pbase::ReadFields(in, MV_FACE_PREFS_SIZE, p);
+}
+
+std::string FacePrefs_Layouts() {
+    return pbase::LayoutText<MV_FACE_PREFS>("MV_FACE_PREFS", MV_FACE_PREFS_SIZE);
+}
 
 int MV_FACE_PREFS::FileWrite(MV_FILE* file, uint32_t* checksum) {
     MORVELL_UTIL* u = vc::Util();
     if (!vc::Enter(u, kSrcPrefsWrite)) return 0;
-    uint8_t rec[kPrefsRecord] = {};
-    pbase::StoreI16(rec, bestCount[0]);
-    pbase::StoreI16(rec + 2, bestCount[1]);
-    pbase::StoreI16(rec + 12, targetCount);
-    pbase::StoreI16(rec + 24, renderCount);
+    uint8_t rec[kPrefsRecord];
+    FacePrefs_Encode(*this, rec);
     int r = u->FileWriteSizedRcd(file, rec, kPrefsRecord, checksum);
     if (!r) r = u->FileWriteSHOA(file, bestList[0], checksum);
     if (!r) r = u->FileWriteSHOA(file, bestList[1], checksum);
@@ -56,9 +82,7 @@ int MV_FACE_PREFS::FileRead(MV_FILE* file, int revision, uint32_t* checksum) {
     if (len != kPrefsRecord) return kBadData;
     // The record's pointers mean nothing in the file.
     NullPtrs();
-    bestCount[0] = pbase::LoadI16(rec);
-    bestCount[1] = pbase::LoadI16(rec + 2);
-    targetCount = pbase::LoadI16(rec + 12);
+    FacePrefs_Decode(rec, *this);
     r = u->FileReadSHOA(file, revision, reinterpret_cast<void**>(&bestList[0]), checksum);
     if (!r) r = u->FileReadSHOA(file, revision, reinterpret_cast<void**>(&bestList[1]), checksum);
     if (!r) r = u->FileReadSHOA(file, revision, reinterpret_cast<void**>(&targetList), checksum);

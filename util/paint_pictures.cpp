@@ -86,11 +86,12 @@ int MORVELL_UTIL::FileReadDib(void* file, void** dib, long* checksum) {
     pbase::File* f = AsFile(file);
     int64_t size = f->Size();
     if (size < 0 || f->Seek(0) != 0) return kRefused;
-    // The file header: "BM", u32 file size, two reserved u16, u32 pixel offset.
-    uint8_t head[14];
-    int r = ReadSum(f, head, 14, checksum);
+    uint8_t head[ppaint::kBmpFileHeaderSize];
+    int r = ReadSum(f, head, sizeof head, checksum);
     if (r) return r;
-    if (pbase::LoadU16(head) != 0x4D42 || size - 14 <= 43) return kBadData;
+    ppaint::BmpFileHeader bmp;
+    ppaint::ReadBmpFileHeader(head, &bmp);
+    if (bmp.type != ppaint::kBmpFileType || size - 14 <= 43) return kBadData;
     if (size > kMaxPictureFile) return kBadData;
     int32_t n = int32_t(size - 14);
     uint8_t* p = static_cast<uint8_t*>(ShoAlloc(dib, n));
@@ -102,7 +103,7 @@ int MORVELL_UTIL::FileReadDib(void* file, void** dib, long* checksum) {
     }
     int table = 0, headBytes = 0;
     if (r == kOk) r = UnpackDibInfo(p, &table, &headBytes, nullptr);
-    if (r == kOk && pbase::LoadU32(head + 10) != uint32_t(14 + headBytes)) r = kBadData;
+    if (r == kOk && bmp.pixelOffset != uint32_t(14 + headBytes)) r = kBadData;
     // The rows the header claims must be in the file.
     if (r == kOk && ppaint::CheckDib(p, size_t(n), nullptr) != 0) r = kBadData;
     return Finish(this, dib, r);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <cstddef>
 
 #include "util/paint_win.h"
@@ -74,6 +75,13 @@ struct VELLCORE_API MV_FACE_PREFS {
     int FileWrite(MV_FILE* file, uint32_t* checksum);
     int FileRead(MV_FILE* file, int revision, uint32_t* checksum);
 };
+// The preferences' stored record: the counts (the lists follow it as blocks;
+// a reader leaves the record's list pointers and its render count as they
+// were). Its layout, as the layout listing keeps it.
+constexpr int MV_FACE_PREFS_SIZE = 32;
+VELLCORE_API void FacePrefs_Encode(const MV_FACE_PREFS& p, uint8_t out[MV_FACE_PREFS_SIZE]);
+VELLCORE_API void FacePrefs_Decode(const uint8_t in[MV_FACE_PREFS_SIZE], MV_FACE_PREFS& p);
+VELLCORE_API std::string FacePrefs_Layouts();
 
 #pragma pack(pop)
 

@@ -17,8 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/bytesum.h"
 #include "platform/base/codec.h"
 #include "platform/base/files.h"
+#include "platform/base/mapping.h"
 #include "platform/base/timeutil.h"
 #include "util/morvell_util.h"
 #include "util/vc_internal.h"
@@ -86,14 +88,8 @@ struct MV_FILE {
 
 namespace {
 
-// Running byte sum, vectorised.
-#pragma GCC push_options
-#pragma GCC optimize("O3")
-__attribute__((noinline)) uint32_t Sum(const uint8_t* p, size_t n) {
-    uint32_t s = 0;
-    for (size_t i = 0; i < n; ++i)
-        s += p[i];
-    return s;
+inline uint32_t Sum(const uint8_t* p, size_t n) {
+    return pbase::ByteSum(p, n);
 }
 inline void AddSum(uint32_t* cs, const void* p, size_t n) {
     if (cs) *cs += Sum(static_cast<const uint8_t*>(p), n);
@@ -142,9 +138,29 @@ bool Remains(MV_HFILE h, int64_t n) {
 
 // Moves past n bytes, or reads them summing each once where the read-ahead
 // holds them.
+// Runs this long or longer are summed through a view of the file.
+constexpr int64_t kMappedSum = 1 << 20;
+
+// Sums the next n bytes through a view of the file, without copying them out
+// of the system's cache (the columns of a large answer section), and moves
+// past them; false when the file cannot be viewed or ends first (the caller
+// then reads them), else *rc is the result.
+bool SumMapped(MV_HFILE h, int64_t n, uint32_t* cs, int* rc) {
+    const int64_t pos = h->Pos(), size = h->Size();
+    if (pos < 0 || size < 0 || n > size - pos) return false;
+    pbase::MappedFile view;
+    if (!view.Open(h->f) || int64_t(view.Size()) < pos + n) return false;
+    *cs += pbase::ByteSum(view.Data() + pos, size_t(n));
+    h->at = h->end = 0;
+    *rc = h->Seek(pos + n) < 0 ? 1 : 0;
+    return true;
+}
+
 int Skip(MV_HFILE h, int64_t n, uint32_t* cs) {
     if (!n) return 0;
     if (!h) return 1;
+    int rc = 0;
+    if (cs && n >= kMappedSum && SumMapped(h, n, cs, &rc)) return rc;
     if (!cs) {
         if (!Remains(h, n)) return 5;
         if (size_t(n) <= h->end - h->at) {

@@ -218,18 +218,23 @@ struct FieldScan {
     enum { kFound, kEnded, kQuote, kTooLong } what;
     int32_t start = 0, len = 0; // the field found
     int fields = 0;             // the fields of the record, when it ended first
+    int32_t at = -1;            // where the field found begins (before its blanks)
 };
 
 // A record's place, kept so that reading a file column by column scans each
 // record once: the next field (2..4095) in bits 20-31 and the offset of its
-// start in the record in bits 0-19 (all ones: the record ended); 0 none.
+// start in the record in bits 0-19 (all ones: the record ended), 0 none; and
+// beside it the offset of the start of the field before it, the one read
+// last (all ones: none), so that a column read again (a pooled answer's
+// column is read for its pool, then for its cells) starts there too. Two
+// 32-bit words a record (the heap's blocks are aligned to 4 bytes).
 constexpr uint32_t kPlaceEnded = 0xFFFFF;
 
 uint32_t* Places(SCANFILE* sf, MORVELL_UTIL* u) {
-    if (sf->m_pPlaces || !sf->m_pIndex || sf->m_nIndex < 1) return sf->m_pPlaces;
+    if (sf->m_pPlaces || !sf->m_pIndex || sf->m_nIndex < 1 || sf->m_nIndex > 0x7FFFFFFF / 8)
+        return sf->m_pPlaces;
     void* h = nullptr;
-    u->ShoAlloc(&h, sf->m_nIndex * 4);
-    if (h) std::memset(h, 0, size_t(sf->m_nIndex) * 4);
+    u->ShoAlloc(&h, sf->m_nIndex * 8); // a new block reads zero
     sf->m_pPlaces = static_cast<uint32_t*>(h);
     return sf->m_pPlaces;
 }
@@ -237,19 +242,28 @@ uint32_t* Places(SCANFILE* sf, MORVELL_UTIL* u) {
 // Takes record n's kept place when it is nearer to the field than the
 // scanner's own (record n is the current record).
 void UsePlace(SCANFILE* sf, const uint32_t* places, long n, int field) {
-    const uint32_t p = places[n - 1];
-    const int next = int(p >> 20);
+    const uint32_t p = places[2 * (n - 1)];
+    int next = int(p >> 20);
+    uint32_t off = p & kPlaceEnded;
+    const uint32_t last = places[2 * (n - 1) + 1] & kPlaceEnded;
+    if (field == next - 1 && next > 2 && last != kPlaceEnded) {
+        next = field;
+        off = last;
+    }
     if (next < 2 || next > field || (sf->m_nextFld > next && sf->m_nextFld <= field)) return;
-    const uint32_t off = p & kPlaceEnded;
     sf->m_nextFld = next;
     sf->m_scanOff = off == kPlaceEnded ? -1 : int32_t(off);
 }
 
-void KeepPlace(const SCANFILE* sf, uint32_t* places, long n) {
+void KeepPlace(const SCANFILE* sf, uint32_t* places, long n, int field, int32_t fieldAt) {
     const int next = sf->m_nextFld;
     const int32_t off = sf->m_scanOff;
     if (next < 2 || next > 4095 || off >= int32_t(kPlaceEnded)) return;
-    places[n - 1] = uint32_t(next) << 20 | (off < 0 ? kPlaceEnded : uint32_t(off));
+    const uint32_t last = next == field + 1 && fieldAt >= 0 && fieldAt < int32_t(kPlaceEnded)
+                              ? uint32_t(fieldAt)
+                              : kPlaceEnded;
+    places[2 * (n - 1)] = uint32_t(next) << 20 | (off < 0 ? kPlaceEnded : uint32_t(off));
+    places[2 * (n - 1) + 1] = last;
 }
 
 // Reading column by column goes through the records in order, and a file
@@ -259,7 +273,7 @@ void PrefetchAhead(const SCANFILE* sf, const uint32_t* places, long n) {
     constexpr long kAhead = 8;
     const long m = n + kAhead;
     if (m > sf->m_nIndex) return;
-    const uint32_t p = places[m - 1];
+    const uint32_t p = places[2 * (m - 1)];
     const uint32_t off = p & kPlaceEnded;
     const int32_t start = sf->m_pIndex[m - 1];
     if (start >= sf->m_size) return;
@@ -284,6 +298,7 @@ FieldScan ScanFields(SCANFILE* sf, int target, int maxLen) {
         fld = sf->m_nextFld;
     }
     for (;; ++fld) {
+        const int32_t at = pos;
         while (pos < size && IsBlank(d[pos], delim))
             ++pos;
         int32_t fs, len = 0, i;
@@ -329,7 +344,7 @@ FieldScan ScanFields(SCANFILE* sf, int target, int maxLen) {
         if (fld == target) {
             sf->m_nextFld = target + 1;
             sf->m_scanOff = more ? i + 1 - sf->m_curStart : -1;
-            return {FieldScan::kFound, fs, len, 0};
+            return {FieldScan::kFound, fs, len, 0, at};
         }
         if (!more) {
             sf->m_nextFld = fld + 1;
@@ -986,7 +1001,9 @@ int SCANFILE::GetRcdData(long n, int field, int maximum, char* buffer) {
         PrefetchAhead(this, places, n);
     }
     FieldScan fs = ScanFields(this, field, kNoMax);
-    if (places && fs.what != FieldScan::kQuote) KeepPlace(this, places, n);
+    if (places && fs.what != FieldScan::kQuote)
+        KeepPlace(this, places, n, field,
+                  fs.what == FieldScan::kFound ? fs.at - m_curStart : int32_t(-1));
     if (fs.what == FieldScan::kQuote) return 8;
     if (fs.what == FieldScan::kEnded) return 0;
     int32_t k = fs.len > maximum ? maximum : fs.len;

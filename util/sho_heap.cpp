@@ -41,11 +41,19 @@
 //
 // Large block: an allocation of n + 12 bytes: n (32-bit), the low 32 bits of
 // the allocation's address, the n data bytes, NOT n (32-bit). The handle is
-// the allocation + 8.
+// the allocation + 8. A large block given back stays mapped in the heap's
+// kept list (at most kKeptLarge of them, kKeptLargeBytes in all, the oldest
+// unmapped first) for the next large block of the same span: a project
+// closed and the next one opened, or a select's form bits given back and
+// made again, then cost no mapping, no unmapping (on some virtual machines
+// an unmapping stops every processor) and no first touch of new pages; the
+// block is zeroed as a new mapping would read. Kept blocks count as memory
+// held from the system.
 //
 // Besides the table the heap keeps private structures (SHO_INDEX): the
 // entries sorted by address, so that a handle finds its chunk without a walk
-// of the table, and the max-index of the largest class of each entry.
+// of the table (the entry found last is tried first), and the max-index of
+// the largest class of each entry.
 //
 // Every operation checks that the headers of the blocks it touches keep
 // them inside their chunk. The debug and sanitizer builds also check the
@@ -116,6 +124,8 @@ constexpr uint16_t kSrcNext = 0x250B;
 constexpr uint16_t kSrcCopy = 0x250D;
 
 constexpr int32_t kKeyNone = -1; // large entry: never serves
+constexpr int kKeptLarge = 32;
+constexpr size_t kKeptLargeBytes = size_t(16) << 20;
 
 // Walk position of HeapWalk, shared by all callers.
 int g_walkChunk = 0;
@@ -245,6 +255,14 @@ struct SHO_INDEX {
     int n;
     // EntryKey of each table position.
     MaxIndex<kLeaves> keys;
+    // Large blocks given back, oldest first, with their spans.
+    uint8_t* kept[kKeptLarge];
+    size_t keptSpan[kKeptLarge];
+    int nKept;
+    size_t keptBytes;
+    // The entry Locate found last: the next handle is most often in the
+    // same chunk (a list's records read one after the other).
+    int lastEntry;
 };
 
 namespace {
@@ -472,8 +490,35 @@ size_t LargeSpan(int32_t n) {
     return (size_t(n) + 12 + page - 1) / page * page;
 }
 
-uint8_t* NewLarge(int32_t n) {
-    uint8_t* a = static_cast<uint8_t*>(pbase::VmAlloc(size_t(n) + 12));
+void Unmap(uint8_t* alloc, size_t span) {
+    SHO_UNPOISON(alloc, span);
+    pbase::VmFree(alloc, span);
+}
+
+// A kept block of the span taken out of the list (the newest such), or null.
+uint8_t* TakeKept(SHO_INDEX* x, size_t span) {
+    for (int k = x->nKept - 1; k >= 0; --k) {
+        if (x->keptSpan[k] != span) continue;
+        uint8_t* a = x->kept[k];
+        std::memmove(&x->kept[k], &x->kept[k + 1], sizeof(uint8_t*) * size_t(x->nKept - k - 1));
+        std::memmove(&x->keptSpan[k], &x->keptSpan[k + 1],
+                     sizeof(size_t) * size_t(x->nKept - k - 1));
+        --x->nKept;
+        x->keptBytes -= span;
+        return a;
+    }
+    return nullptr;
+}
+
+uint8_t* NewLarge(SHO_INDEX* x, int32_t n) {
+    const size_t span = LargeSpan(n);
+    uint8_t* a = TakeKept(x, span);
+    if (a) {
+        SHO_UNPOISON(a, span);
+        std::memset(a, 0, size_t(n) + 12);
+    } else {
+        a = static_cast<uint8_t*>(pbase::VmAlloc(span));
+    }
     if (!a) return nullptr;
     Store32(a, uint32_t(n));
     Store32(a + 4, uint32_t(reinterpret_cast<uintptr_t>(a)));
@@ -483,10 +528,33 @@ uint8_t* NewLarge(int32_t n) {
     return a;
 }
 
-bool ReleaseLarge(uint8_t* alloc) {
-    int32_t n = LargeLen(alloc);
-    SHO_UNPOISON(alloc, LargeSpan(n));
-    return pbase::VmFree(alloc, size_t(n) + 12);
+// Gives a large block back: into the kept list (poisoned whole), or to the
+// system when it is larger than a quarter of what the list keeps.
+bool ReleaseLarge(SHO_INDEX* x, uint8_t* alloc) {
+    const size_t span = LargeSpan(LargeLen(alloc));
+    if (span > kKeptLargeBytes / 4) {
+        SHO_UNPOISON(alloc, span);
+        return pbase::VmFree(alloc, span);
+    }
+    while (x->nKept > 0 && (x->nKept == kKeptLarge || x->keptBytes + span > kKeptLargeBytes)) {
+        Unmap(x->kept[0], x->keptSpan[0]);
+        x->keptBytes -= x->keptSpan[0];
+        std::memmove(&x->kept[0], &x->kept[1], sizeof(uint8_t*) * size_t(x->nKept - 1));
+        std::memmove(&x->keptSpan[0], &x->keptSpan[1], sizeof(size_t) * size_t(x->nKept - 1));
+        --x->nKept;
+    }
+#if defined(ZQ_ASAN)
+    // Its old pointers would hide leaks from the leak checker, which reads
+    // the heap's pages.
+    SHO_UNPOISON(alloc, span);
+    std::memset(alloc, 0, span);
+#endif
+    SHO_POISON(alloc, span);
+    x->kept[x->nKept] = alloc;
+    x->keptSpan[x->nKept] = span;
+    ++x->nKept;
+    x->keptBytes += span;
+    return true;
 }
 
 // ---- The heap proper, over one utility object ----
@@ -502,6 +570,13 @@ public:
     // The entry holding a handle, or -1 after reporting (0x2504, 0xD909).
     int Locate(const void* h) {
         uintptr_t a = reinterpret_cast<uintptr_t>(h);
+        // The entry found last, when it holds the handle (whatever moved in
+        // the table since: chunks do not overlap).
+        if (unsigned(x_->lastEntry) < unsigned(Count())) {
+            const _SHO_CHUNK& e = t_[x_->lastEntry];
+            const uintptr_t b = reinterpret_cast<uintptr_t>(e.pMem);
+            if (IsLarge(e) ? a == b + 8 : a - b < uintptr_t(kChunkBytes)) return x_->lastEntry;
+        }
         // lo becomes the number of bases at or below a; the steps depend
         // only on the count, the choices are conditional moves.
         int lo = 0;
@@ -517,7 +592,10 @@ public:
         if (lo > 0) {
             int i = x_->idx[lo - 1];
             uintptr_t b = x_->base[lo - 1];
-            if (IsLarge(t_[i]) ? a == b + 8 : a < b + kChunkBytes) return i;
+            if (IsLarge(t_[i]) ? a == b + 8 : a < b + kChunkBytes) {
+                x_->lastEntry = i;
+                return i;
+            }
         }
         u_->_ErrStat_report(kSrcLocate, MVERR_SHO_FOREIGN);
         return -1;
@@ -884,6 +962,7 @@ bool ShoHeap_Start(MORVELL_UTIL* u) {
         return false;
     }
     Heap(u).RebuildKeys(kLeaves);
+    u->m_pShoIndex->lastEntry = -1;
     g_walkDone = true;
     return true;
 }
@@ -893,12 +972,15 @@ void ShoHeap_End(MORVELL_UTIL* u) {
     for (int i = 0; i < u->m_nShoChunks; ++i) {
         _SHO_CHUNK& e = u->m_pShoChunks[i];
         if (e.wCtl & kCtlLarge) {
-            ReleaseLarge(e.pMem);
+            Unmap(e.pMem, LargeSpan(LargeLen(e.pMem)));
         } else {
             SHO_UNPOISON(e.pMem, kChunkBytes);
             pbase::VmFree(e.pMem, kChunkSpan);
         }
     }
+    SHO_INDEX* x = u->m_pShoIndex;
+    for (int k = 0; k < x->nKept; ++k)
+        Unmap(x->kept[k], x->keptSpan[k]);
     pbase::VmFree(u->m_pShoChunks, sizeof(_SHO_CHUNK) * kTableMax);
     pbase::VmFree(u->m_pShoIndex, sizeof(SHO_INDEX));
     u->m_pShoChunks = nullptr;
@@ -931,7 +1013,7 @@ void* MORVELL_UTIL::ShoAlloc(void** holder, int32_t n) {
         h = heap.AllocSmall(((n + 3) & ~3) / 2, true, &err);
         if (!h) _ErrStat_report(kSrcAlloc, err);
     } else {
-        uint8_t* a = heap.Count() < kTableMax ? NewLarge(n) : nullptr;
+        uint8_t* a = heap.Count() < kTableMax ? NewLarge(m_pShoIndex, n) : nullptr;
         if (a) {
             heap.AddLarge(a);
             h = a + 8;
@@ -961,7 +1043,7 @@ void MORVELL_UTIL::ShoFree(void** holder) {
             _ErrStat_report(kSrcFree, MVERR_SHO_DAMAGED);
             return;
         }
-        if (!ReleaseLarge(e.pMem)) {
+        if (!ReleaseLarge(m_pShoIndex, e.pMem)) {
             _ErrStat_report(kSrcFree, MVERR_SHO_RELEASE);
             return;
         }
@@ -1015,7 +1097,7 @@ void* MORVELL_UTIL::ShoReSize(void** holder, int32_t n) {
             std::memset(old + 8 + n, 0, size_t(oldLen - n));
             return h;
         }
-        uint8_t* a = NewLarge(n);
+        uint8_t* a = NewLarge(m_pShoIndex, n);
         if (!a) {
             _ErrStat_report(kSrcResize, MVERR_NO_MEMORY);
             vc::StorePtr<void>(holder, nullptr);
@@ -1026,7 +1108,7 @@ void* MORVELL_UTIL::ShoReSize(void** holder, int32_t n) {
         heap.E(i).pMem = a;
         heap.IndexInsert(reinterpret_cast<uintptr_t>(a), i);
         vc::StorePtr<void>(holder, a + 8);
-        if (!ReleaseLarge(old)) {
+        if (!ReleaseLarge(m_pShoIndex, old)) {
             _ErrStat_report(kSrcResize, MVERR_RELEASE_REFUSED);
             vc::StorePtr<void>(holder, nullptr);
         }
@@ -1044,7 +1126,7 @@ void* MORVELL_UTIL::ShoReSize(void** holder, int32_t n) {
     i = heap.Locate(h);
     if (i >= 0) {
         if (Heap::IsLarge(heap.E(i))) {
-            if (ReleaseLarge(heap.E(i).pMem))
+            if (ReleaseLarge(m_pShoIndex, heap.E(i).pMem))
                 heap.RemoveEntry(i);
             else
                 _ErrStat_report(kSrcResize, MVERR_RELEASE_REFUSED);
@@ -1189,7 +1271,7 @@ int MORVELL_UTIL::HeapUsage(long* smallBytes, long* allBytes, long* systemBytes,
                 ++nSmall;
             }
         }
-        if (systemBytes) *systemBytes = sys;
+        if (systemBytes) *systemBytes = sys + long(m_pShoIndex->keptBytes);
         if (smallChunks) *smallChunks = nSmall;
         if (entries) *entries = m_nShoChunks;
     }

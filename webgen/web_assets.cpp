@@ -8,6 +8,7 @@
 #include "answers/ans_db.h"
 #include "appstate/appglob.h"
 #include "platform/base/files.h"
+#include "project/logins.h"
 #include "project/picture.h"
 #include "project/projutil.h"
 #include "project/webrpt_help.h"
@@ -25,7 +26,6 @@ namespace {
 enum : uint16_t { kSrcAssets = 0xD1D4 };
 
 constexpr uint32_t kSlider = 1u << 11;
-constexpr size_t kLoginSetName = 52; // the button picture set name: record offset 84
 
 const char* const kCpPictures[] = {"backtohome", "bb_1_over", "bb_2_over", "dblue_curve",
                                    "help",       "logo",      "logoff3"};
@@ -112,8 +112,8 @@ int Web_CopySiteAssets31(WEB_SETTINGS* w, char** contentList, const SERVER_SITE*
     if (w->flagsB & WEB_B_IMAGE_BUTTONS) {
         std::string set;
         if (w->login) {
-            const char* raw = reinterpret_cast<const char*>(w->login->spare32) + kLoginSetName;
-            set.assign(raw, strnlen(raw, sizeof w->login->spare32 - kLoginSetName));
+            const LOGIN_BUTTONS kept = Login_Buttons(w->login);
+            set.assign(kept.set, strnlen(kept.set, sizeof kept.set));
         }
         if (int rc = SetName(u, set.c_str(), "Button picture set", msg)) return rc;
         for (int b = 0; b < WEB_BUTTONS; ++b) {

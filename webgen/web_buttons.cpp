@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/base/codec.h"
+#include "project/logins.h"
 #include "webgen/web_class.h"
 #include "webgen/web_escape.h"
 #include "webgen/web_pageint.h"
@@ -153,8 +154,9 @@ int Web_FormatButton31(WEB_SETTINGS* w, std::string* out, int b, const char* nam
     out->append(clickText).append("name=\"").append(name).append("\"");
     if (image) {
         const LOGIN_REC* l = w->login;
-        const int width = l ? pbase::LoadI16(l->spare32 + 4 * b) : 0;
-        const int height = l ? pbase::LoadI16(l->spare32 + 4 * b + 2) : 0;
+        const LOGIN_BUTTONS kept = Login_Buttons(l);
+        const int width = kept.size[b].width;
+        const int height = kept.size[b].height;
         const char* hover = PACKEDSTR::GetStr(w->buttonTexts, b + WEB_BUTTONS);
         out->append(" src=\"wxbtn_").append(Web_UrlAttr(Web_Paths()->baseName)).append(kSuffix[b]);
         out->append(".gif\" align=\"middle\" width=\"").append(std::to_string(width));

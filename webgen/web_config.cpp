@@ -181,15 +181,9 @@ std::vector<LAUNCH_FIELD> LaunchFields(const WEB_SETTINGS* w) {
     std::vector<LAUNCH_FIELD> v;
     const long room = w && w->launch ? Size(UtilOf(w), w->launch) / WEB_LAUNCH_ENTRY_SIZE : 0;
     for (long i = 0; i < room && i < w->launchCount; ++i) {
-        // An entry: a word (question in bits 3-14, kind in bits 15-17) and
-        // a text of up to 25 characters with its terminator.
-        const uint8_t* e = w->launch + i * WEB_LAUNCH_ENTRY_SIZE;
-        const uint32_t word = pbase::LoadU32(e);
-        const int q = int((word >> 3) & 0xFFF), kind = int((word >> 15) & 7);
-        if (!q || kind < 1 || kind > 3) continue;
-        char text[WEB_LAUNCH_ENTRY_SIZE - 3] = {};
-        std::memcpy(text, e + 4, sizeof text - 1);
-        v.push_back({q, kind, text});
+        const WEB_LAUNCH e = WebSet_LaunchEntry(w->launch + i * WEB_LAUNCH_ENTRY_SIZE);
+        if (!e.question || e.kind < 1 || e.kind > 3) continue;
+        v.push_back({e.question, e.kind, e.text});
     }
     return v;
 }

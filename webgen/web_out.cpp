@@ -205,7 +205,7 @@ int WebOut_CopyFile(MORVELL_UTIL* u, const char* from, const char* to) {
         return u->CopyFileAsNormal(from, to);
     // The copy opens the source before it touches the target: a missing
     // source is told from the failure.
-    if (!pbase::CopyFileWritable(from, to, g_batch)) return pbase::FileExists(from) ? 1 : 15;
+    if (!pbase::CopyFileWritableKept(from, to, g_batch)) return pbase::FileExists(from) ? 1 : 15;
     return 0;
 }
 

@@ -373,9 +373,11 @@ int Web_Publish31(WEB_SETTINGS* w, DOCUMENT* doc, char* errName, VSTR* log) {
     WebOut_SetBatch(&batch);
     // An empty content folder (the site's first publish) is written as a
     // whole beside it and appears at once when the publish has written
-    // every page. The project folder holds the server's data folders and
-    // takes its few files one by one.
+    // every page; so is an empty project folder, whose files then need no
+    // names of their own on the way either. A project folder that holds the
+    // server's data folders takes its few files one by one.
     batch.Stage(Web_Paths()->contentFolder);
+    batch.Stage(Web_Paths()->projectFolder);
     Proj_InitExportHist(u, &r.hist, 2);
     r.histMade = true;
     WebCss_Begin(WebCss_Reg(), doc);

@@ -8,12 +8,15 @@
 //     checked, the answer section summed and mapped, the answered questions
 //     marked), and BM_OpenAnswers, the answer section alone (Ans_ReadDb with
 //     its checksum, then Ans_MapDbFile), against BM_PlainRead, a sequential
-//     read() of the whole file;
+//     read() of the whole file in 64 KB pieces (BM_OpenProject runs both in
+//     every iteration: per_read);
 //   BM_SaveProject, File Save As of the opened project over an existing file
 //     on the disk (every section and every answer column written into a
 //     temporary file, synced, renamed over the target, the folder synced),
-//     against BM_CopyWithSync, the file's bytes read and written to a new file
-//     with a plain loop and synced before the close;
+//     against BM_CopyWithSync, the file's bytes read and written to a new
+//     file that is synced, renamed over its target and its folder synced: the
+//     same syncs (BM_SaveProject runs both in every iteration:
+//     per_copy_with_sync);
 //   BM_TypedReads (every answer of every form through the typed reader of its
 //     kind) against BM_PlainCells (the same cells copied out of a mapping of
 //     the file, form by form);
@@ -22,7 +25,8 @@
 //   BM_FormSelUpdate (a form select over a checkbox, a rating and a number
 //     brought up to date, column by column) and BM_FormSelByForms (the same
 //     rule through the form-by-form interpreter) against BM_HandWrittenSelect
-//     (the same condition tested by hand on the mapped cells), and
+//     (the same condition tested by hand on the mapped cells; BM_FormSelUpdate
+//     runs both in every iteration: per_hand_written), and
 //     BM_ResidentAfterSelect, the memory the evaluated select adds;
 //   BM_SaveAppending1000 (the answer section written after answer entry
 //     added 1,000 forms: every old column block-copied) against
@@ -32,6 +36,10 @@
 //     written form by form) against BM_PlainCellCopy, the same cells copied
 //     form by form into a buffered file;
 //   the peak of RssAnon during each save, above the level before it.
+// The pairs run side by side as bench/common/paired.h tells. Like for like,
+// every side that writes a file writes a new one (a fresh name, the file of
+// the iteration before removed untimed), never over its own last output,
+// and the saves without their syncs are set against copies without them.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -40,6 +48,7 @@
 
 #include "answers/rule.h"
 #include "bench/common/million_forms.h"
+#include "bench/common/paired.h"
 
 namespace {
 
@@ -67,19 +76,35 @@ void BM_OpenAnswers(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * pbase::FileSize(b.path));
 }
 
+// The file read in 64 KB pieces into one buffer.
+bool PlainRead(const std::string& path, std::vector<uint8_t>& buf) {
+    pbase::File f;
+    if (!f.Open(path, pbase::OpenMode::Read)) return false;
+    int64_t n;
+    while ((n = f.Read(buf.data(), buf.size())) > 0)
+        benchmark::DoNotOptimize(buf.data());
+    return n == 0;
+}
+
 void BM_OpenProject(benchmark::State& state) {
     Bench& b = Project();
-    for (auto _ : state)
-        if (!OpenProject(b.path)) state.SkipWithError("open failed");
+    std::vector<uint8_t> buf(64 * 1024);
+    benchpair::Run(state, {{"", [&] { return OpenProject(b.path); }, nullptr},
+                           {"read", [&] { return PlainRead(b.path, buf); }, nullptr}});
     state.SetBytesProcessed(int64_t(state.iterations()) * pbase::FileSize(b.path));
 }
 
 void BM_SaveProject(benchmark::State& state) {
     Bench& b = Project();
-    const std::string to = Folder() + "/saved.zq5";
+    const std::string to = Folder() + "/saved.zq5", copied = Folder() + "/copied.zq5";
     if (Proj_SaveAs(to.c_str(), nullptr, 0, 0) != 1) state.SkipWithError("first save failed");
-    for (auto _ : state)
-        if (Proj_SaveAs(to.c_str(), nullptr, 0, 0) != 1) state.SkipWithError("save failed");
+    std::vector<char> buf;
+    benchpair::Run(
+        state,
+        {{"", [&] { return Proj_SaveAs(to.c_str(), nullptr, 0, 0) == 1; }, nullptr},
+         {"copy_with_sync",
+          [&] { return !benchpair::Copy(b.path, copied, benchpair::Sync::Replace, buf).empty(); },
+          nullptr}});
     state.counters["file_bytes"] = double(pbase::FileSize(to));
     state.SetBytesProcessed(int64_t(state.iterations()) * pbase::FileSize(to));
     // The benches after this one read the generated file's project.
@@ -88,28 +113,19 @@ void BM_SaveProject(benchmark::State& state) {
 
 void BM_CopyWithSync(benchmark::State& state) {
     Bench& b = Project();
-    std::vector<uint8_t> buf(64 * 1024);
+    std::vector<char> buf;
     const std::string to = Folder() + "/copied.zq5";
-    for (auto _ : state) {
-        pbase::File in, out;
-        bool ok =
-            in.Open(b.path, pbase::OpenMode::Read) && out.Open(to, pbase::OpenMode::CreateAlways);
-        for (int64_t n; ok && (n = in.Read(buf.data(), buf.size())) > 0;)
-            ok = out.Write(buf.data(), size_t(n));
-        if (!ok || !out.Flush() || !out.Close()) state.SkipWithError("copy failed");
-    }
+    for (auto _ : state)
+        if (benchpair::Copy(b.path, to, benchpair::Sync::Replace, buf).empty())
+            state.SkipWithError("copy failed");
     state.SetBytesProcessed(int64_t(state.iterations()) * pbase::FileSize(b.path));
 }
 
 void BM_PlainRead(benchmark::State& state) {
     Bench& b = Project();
     std::vector<uint8_t> buf(64 * 1024);
-    for (auto _ : state) {
-        pbase::File f;
-        f.Open(b.path, pbase::OpenMode::Read);
-        while (f.Read(buf.data(), buf.size()) > 0)
-            benchmark::DoNotOptimize(buf.data());
-    }
+    for (auto _ : state)
+        if (!PlainRead(b.path, buf)) state.SkipWithError("read failed");
     state.SetBytesProcessed(int64_t(state.iterations()) * pbase::FileSize(b.path));
 }
 
@@ -207,13 +223,21 @@ FORM_SEL& Select() {
     return s;
 }
 
+struct HandSelect;
+HandSelect& Hand();
+long HandRun(HandSelect& h);
+
 void BM_FormSelUpdate(benchmark::State& state) {
     Project();
     FORM_SEL& s = Select();
-    for (auto _ : state) {
-        FormSel_Invalidate(&s);
-        if (FormSel_Update(&s) != 0) state.SkipWithError("update failed");
-    }
+    HandSelect& h = Hand();
+    benchpair::Run(state, {{"",
+                            [&] {
+                                FormSel_Invalidate(&s);
+                                return FormSel_Update(&s) == 0;
+                            },
+                            nullptr},
+                           {"hand_written", [&] { return HandRun(h) >= 0; }, nullptr}});
     state.counters["passing"] = double(s.formsPass);
     state.SetItemsProcessed(int64_t(state.iterations()) * kForms);
 }
@@ -244,35 +268,55 @@ void BM_FormSelByForms(benchmark::State& state) {
 }
 
 // The same condition tested by hand on the same mapped cells, into bits.
-void BM_HandWrittenSelect(benchmark::State& state) {
-    Bench& b = Project();
-    const ANS_DB* db = Ans_ProjectDb();
+struct HandSelect {
     pbase::MappedFile m;
-    m.Open(b.path);
-    const uint8_t* base = m.Data();
-    const int32_t head = Ans_GetFld(db, 0, 0)->colOffset;
-    const int32_t box = Ans_GetFld(db, 3, 0)->colOffset;
-    const int32_t rate = Ans_GetFld(db, 25, 0)->colOffset;
-    const int32_t num = Ans_GetFld(db, 33, 0)->colOffset;
-    std::vector<uint8_t> bits(size_t(kForms + 7) / 8);
-    long passing = 0;
-    for (auto _ : state) {
-        std::fill(bits.begin(), bits.end(), 0);
-        passing = 0;
-        for (int n = 0; n < kForms; ++n) {
-            if (pbase::LoadU32(base + head + 4LL * n) & FORM_STATUS_MASK) continue;
-            const int c = base[box + n];
-            const int16_t r = pbase::LoadI16(base + rate + 2LL * n);
-            const uint32_t v = pbase::LoadU32(base + num + 4LL * n);
-            const bool a = c == 1 || (c >= 3 && c <= 5);
-            const bool rated = r != kScRatingEmpty && r / 10 > 2;
-            if (a && (rated || v == 0x013E8EE5u)) {
-                bits[size_t(n) / 8] = uint8_t(bits[size_t(n) / 8] | (1 << (n % 8)));
-                ++passing;
-            }
-        }
-        benchmark::DoNotOptimize(bits.data());
+    const uint8_t* base = nullptr;
+    int32_t head = 0, box = 0, rate = 0, num = 0;
+    std::vector<uint8_t> bits;
+};
+
+HandSelect& Hand() {
+    static HandSelect h;
+    if (!h.base) {
+        Bench& b = Project();
+        const ANS_DB* db = Ans_ProjectDb();
+        h.m.Open(b.path);
+        h.base = h.m.Data();
+        h.head = Ans_GetFld(db, 0, 0)->colOffset;
+        h.box = Ans_GetFld(db, 3, 0)->colOffset;
+        h.rate = Ans_GetFld(db, 25, 0)->colOffset;
+        h.num = Ans_GetFld(db, 33, 0)->colOffset;
+        h.bits.resize(size_t(kForms + 7) / 8);
     }
+    return h;
+}
+
+// The passing forms' count.
+long HandRun(HandSelect& h) {
+    const uint8_t* base = h.base;
+    std::fill(h.bits.begin(), h.bits.end(), 0);
+    long passing = 0;
+    for (int n = 0; n < kForms; ++n) {
+        if (pbase::LoadU32(base + h.head + 4LL * n) & FORM_STATUS_MASK) continue;
+        const int c = base[h.box + n];
+        const int16_t r = pbase::LoadI16(base + h.rate + 2LL * n);
+        const uint32_t v = pbase::LoadU32(base + h.num + 4LL * n);
+        const bool a = c == 1 || (c >= 3 && c <= 5);
+        const bool rated = r != kScRatingEmpty && r / 10 > 2;
+        if (a && (rated || v == 0x013E8EE5u)) {
+            h.bits[size_t(n) / 8] = uint8_t(h.bits[size_t(n) / 8] | (1 << (n % 8)));
+            ++passing;
+        }
+    }
+    benchmark::DoNotOptimize(h.bits.data());
+    return passing;
+}
+
+void BM_HandWrittenSelect(benchmark::State& state) {
+    HandSelect& h = Hand();
+    long passing = 0;
+    for (auto _ : state)
+        passing = HandRun(h);
     state.counters["passing"] = double(passing);
     state.SetItemsProcessed(int64_t(state.iterations()) * kForms);
 }
@@ -314,11 +358,19 @@ template <class F> long PeakRssAnonKb(F work) {
     return peak - before;
 }
 
-// Writes the answer section into a scratch file: 0 or the writer's code.
-int WriteSection(Bench& b) {
-    const std::string out = Folder() + "/section.bin";
+// A new file's name for a side's output, the file of its last iteration
+// removed first (untimed where the caller pauses the clock around it).
+std::string Fresh(std::string& last, const char* stem) {
+    if (!last.empty()) pbase::DeleteFile(last);
+    last = benchpair::FreshName(Folder(), stem);
+    return last;
+}
+
+// Writes the answer section into a new scratch file: 0 or the writer's code.
+int WriteSection(const std::string& out) {
     MV_HFILE h = nullptr;
-    if (b.mu.FileOpen(out.c_str(), MV_GENERIC_READ | MV_GENERIC_WRITE, &h, 1) || !h) return 1;
+    MORVELL_UTIL* u = Proj_Get()->util;
+    if (u->FileOpen(out.c_str(), MV_GENERIC_READ | MV_GENERIC_WRITE, &h, 1) || !h) return 1;
     RCD_FILE rf{};
     Proj_RcdFileInitWrite(&rf, h, out.c_str());
     const int rc = Ans_WriteDb(Ans_ProjectDb(), &rf, 0);
@@ -328,12 +380,13 @@ int WriteSection(Bench& b) {
     return rc;
 }
 
-// The bytes of the old answer section, copied with a plain read/write loop.
-void PlainCopy(Bench& b, int64_t bytes) {
+// The bytes of the old answer section, copied with a plain read/write loop
+// into a new file.
+void PlainCopy(Bench& b, int64_t bytes, const std::string& to) {
     std::vector<uint8_t> buf(64 * 1024);
     pbase::File in, out;
     in.Open(b.path, pbase::OpenMode::Read);
-    out.Open(Folder() + "/plain.bin", pbase::OpenMode::CreateAlways);
+    out.Open(to, pbase::OpenMode::CreateNew);
     in.Seek(b.answersAt);
     while (bytes > 0) {
         const int64_t n =
@@ -379,10 +432,16 @@ void BM_SaveAppending1000(benchmark::State& state) {
         return;
     }
     long peak = 0;
-    for (auto _ : state)
+    std::string last;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string out = Fresh(last, "section");
+        state.ResumeTiming();
         peak = std::max(peak, PeakRssAnonKb([&] {
-                            if (WriteSection(b)) state.SkipWithError("save failed");
+                            if (WriteSection(out)) state.SkipWithError("save failed");
                         }));
+    }
+    pbase::DeleteFile(last);
     Ans_SdfClose(&f, 0);
     state.counters["forms"] = double(kForms + 1000);
     state.counters["peak_rss_anon_kb"] = double(peak);
@@ -392,8 +451,14 @@ void BM_SaveAppending1000(benchmark::State& state) {
 void BM_PlainCopyOfTheSection(benchmark::State& state) {
     Bench& b = Project();
     const int64_t bytes = SectionBytes();
-    for (auto _ : state)
-        PlainCopy(b, bytes);
+    std::string last;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string out = Fresh(last, "plain");
+        state.ResumeTiming();
+        PlainCopy(b, bytes, out);
+    }
+    pbase::DeleteFile(last);
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
 }
 
@@ -403,10 +468,16 @@ void BM_SaveRewritingEveryCell(benchmark::State& state) {
     for (int k = 1; k <= Qst_Count(s); ++k)
         Qst_Get(s, k)->flags |= QST_F_ANS_MISFIT;
     long peak = 0;
-    for (auto _ : state)
+    std::string last;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string out = Fresh(last, "section");
+        state.ResumeTiming();
         peak = std::max(peak, PeakRssAnonKb([&] {
-                            if (WriteSection(b)) state.SkipWithError("save failed");
+                            if (WriteSection(out)) state.SkipWithError("save failed");
                         }));
+    }
+    pbase::DeleteFile(last);
     for (int k = 1; k <= Qst_Count(s); ++k)
         Qst_Get(s, k)->flags &= ~QST_F_ANS_MISFIT;
     state.counters["peak_rss_anon_kb"] = double(peak);
@@ -423,21 +494,26 @@ void BM_PlainCellCopy(benchmark::State& state) {
     for (int i = 0; i < db->fieldCount; ++i)
         cols.emplace_back(db->fields[i].colOffset,
                           Ans_FldStorage(&db->fields[i]) ? 4 : Ans_FldWidth(&db->fields[i]));
+    std::string last;
     for (auto _ : state) {
+        state.PauseTiming();
+        const std::string out = Fresh(last, "cells");
+        state.ResumeTiming();
         Out o;
-        o.f.Open(Folder() + "/cells.bin", pbase::OpenMode::CreateAlways);
+        o.f.Open(out, pbase::OpenMode::CreateNew);
         for (const auto& c : cols)
             for (int n = 0; n < kForms; ++n)
                 o.Put(m.Data() + c.first + int64_t(c.second) * n, size_t(c.second));
         o.Flush();
     }
+    pbase::DeleteFile(last);
     state.SetItemsProcessed(int64_t(state.iterations()) * kForms * Qst_Count(Qst_ProjectStore()));
 }
 
-BENCHMARK(BM_OpenProject)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenProject)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenAnswers)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SaveProject)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SaveProject)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CopyWithSync)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TypedReads)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PlainCells)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -446,7 +522,7 @@ BENCHMARK(BM_ResidentAfterOpen)->Iterations(1);
 // forms it merges are a change of structure, and until the next save a
 // select goes form by form (the whole run measured the interpreter twice).
 BENCHMARK(BM_ResidentAfterSelect)->Iterations(1);
-BENCHMARK(BM_FormSelUpdate)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_FormSelUpdate)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_FormSelByForms)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_HandWrittenSelect)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_SaveAppending1000)->Unit(benchmark::kMillisecond)->Iterations(2);

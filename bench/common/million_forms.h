@@ -338,12 +338,7 @@ inline bool WriteProject(Bench& b, const std::string& saved) {
 // Opens the project file as File Open does (Proj_ValidateOpen, then
 // Proj_OpenConvert); false when it failed or the forms are not all there.
 inline bool OpenProject(const std::string& path) {
-    RCD_FILE ctx{};
-    PROJ_FILE_HDR hdr{};
-    int outcome = 0, readOnly = 0;
-    return Proj_ValidateOpen(path.c_str(), nullptr, &ctx, &outcome, &readOnly, &hdr) &&
-           Proj_OpenConvert(path.c_str(), nullptr, &ctx, outcome, readOnly, &hdr) &&
-           Ans_GetFormCount() == kForms;
+    return Bench_OpenProject(path) && Ans_GetFormCount() == kForms;
 }
 
 inline Bench& Project() {

@@ -2,8 +2,14 @@
 // 50 fields (10 numbers, 10 ratings, 10 single-checkbox codes, 10 dates and
 // 10 written answers) into an empty project, with the save that moves the
 // answers into the project's answer database, against the sqlite3 program's
-// own ".import" of the same file into a 50-column table, in one run (the
-// figure asked for: within 3x). Then the project's answers exported back to
+// own ".import" of the same file into a 50-column table, in one run, side by
+// side (bench/common/paired.h: the sides in an order drawn at random in
+// every iteration, after an untimed round of each). Like for like: the
+// comma-delimited file is in the page cache for both, and neither side runs
+// behind the other's writeback: after each side the files it wrote are
+// written back to the disk, untimed, before the next starts (each side's
+// own syncs stay in its time; nothing is dropped from the page cache).
+// Then the project's answers exported back to
 // comma-delimited text against sqlite3 writing its table as CSV (".mode
 // csv", ".once"; within 2x). The memory counters give the resident growth
 // per record of the import's scans (dispositions, marks, key index) and of
@@ -19,10 +25,11 @@
 //
 // Each iteration also imports the file with the quick field readers off
 // (every cell the whole way through the general answer parser, as before
-// the readers were made): whole_way_s and whole_way_ratio, under the same
-// load as the other two.
+// the readers were made), a third side: whole_way_s and whole_way_ratio,
+// under the same load as the other two.
 //
-// ZQ_IMPORT_BENCH_RECORDS sets another record count.
+// ZQ_IMPORT_BENCH_RECORDS sets another record count; ZQ_IMPORT_BENCH_WHOLE_WAY=0
+// leaves the whole-way import out (for profiling runs).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -37,6 +44,7 @@
 #include "bench/common/bench_start.h"
 #include "answers/ans_access.h"
 #include "bench/common/million_forms.h"
+#include "bench/common/paired.h"
 #include "interchange/exp_job.h"
 #include "interchange/exp_map.h"
 #include "interchange/imp_conv.h"
@@ -153,12 +161,11 @@ void WriteCsv(const std::string& path, int records) {
     std::fclose(f);
 }
 
-bool OpenProject(const std::string& path) {
-    RCD_FILE ctx{};
-    PROJ_FILE_HDR hdr{};
-    int outcome = 0, readOnly = 0;
-    return Proj_ValidateOpen(path.c_str(), nullptr, &ctx, &outcome, &readOnly, &hdr) &&
-           Proj_OpenConvert(path.c_str(), nullptr, &ctx, outcome, readOnly, &hdr);
+// Every file of the folder written back to the disk (see paired.h).
+void WriteBackFolder(const std::string& dir) {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+        if (e.is_regular_file()) benchpair::WriteBack(e.path().string());
 }
 
 State& Setup() {
@@ -184,6 +191,7 @@ State& Setup() {
         s.db = s.folder.dir + "/sqlite.db";
         WriteCsv(s.csv, s.records);
         s.ready = Proj_SaveAs(s.empty.c_str(), nullptr, 0, 0) == 1;
+        WriteBackFolder(s.folder.dir);
         return true;
     }();
     (void)once;
@@ -194,16 +202,10 @@ double Seconds(std::chrono::steady_clock::time_point from) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
 
-double Sqlite(const std::string& commands) {
-    const auto t = std::chrono::steady_clock::now();
-    const int rc = std::system(commands.c_str());
-    return rc == 0 ? Seconds(t) : -1;
-}
-
 // The file import: the source opened and indexed, the 50 fields mapped, the
 // run and the save. Its seconds; the memory counters through the pointers.
 double Import(State& s, double* scanBytes, double* saveBytes) {
-    if (!OpenProject(s.empty)) return -1;
+    if (!Bench_OpenProject(s.empty)) return -1;
     const auto t = std::chrono::steady_clock::now();
     const long before = RssAnonKb();
     g_uidSeconds = 0;
@@ -233,70 +235,112 @@ double Import(State& s, double* scanBytes, double* saveBytes) {
 void BM_FileImportAgainstSqlite(benchmark::State& state) {
     State& s = Setup();
     if (!s.ready) return state.SkipWithError("the project could not be made");
-    for (auto _ : state) {
-        double scanBytes = 0, saveBytes = 0, unused = 0;
-        Imp_UseQuickReaders(0);
-        const double wholeWay = Import(s, &unused, &unused);
-        Imp_UseQuickReaders(1);
-        if (wholeWay < 0) return state.SkipWithError("the import failed");
-        const double ours = Import(s, &scanBytes, &saveBytes);
-        if (ours < 0) return state.SkipWithError("the import failed");
-        pbase::DeleteFile(s.db);
-        const double theirs =
-            Sqlite("sqlite3 '" + s.db + "' '.mode csv' '.import " + s.csv + " t' >/dev/null");
-        if (theirs < 0) return state.SkipWithError("sqlite3 failed");
-        state.SetIterationTime(ours);
-        state.counters["records"] = s.records;
-        state.counters["sqlite3_s"] = theirs;
-        state.counters["ratio"] = ours / theirs;
-        state.counters["whole_way_s"] = wholeWay;
-        state.counters["whole_way_ratio"] = wholeWay / theirs;
-        state.counters["uid_s"] = g_uidSeconds;
-        state.counters["uids"] = double(g_uidCount);
-        state.counters["ratio_without_ids"] = (ours - g_uidSeconds) / theirs;
-        state.counters["scan_bytes_per_record"] = scanBytes;
-        state.counters["save_bytes_per_record"] = saveBytes;
-    }
+    double scanBytes = 0, saveBytes = 0, unused = 0, uidSeconds = 0;
+    long uids = 0;
+    std::string db;
+    const auto settle = [&] { WriteBackFolder(s.folder.dir); };
+    std::vector<benchpair::Side> sides = {
+        {"",
+         [&] {
+             if (Import(s, &scanBytes, &saveBytes) < 0) return false;
+             uidSeconds = g_uidSeconds;
+             uids = g_uidCount;
+             return true;
+         },
+         settle},
+        {"sqlite3",
+         [&] {
+             db = benchpair::FreshName(s.folder.dir, "sqlite") + ".db";
+             return std::system(
+                        ("sqlite3 '" + db + "' '.mode csv' '.import " + s.csv + " t' >/dev/null")
+                            .c_str()) == 0;
+         },
+         [&] {
+             // The last database stays for the export's figure.
+             if (s.db != db) pbase::DeleteFile(s.db);
+             s.db = db;
+             settle();
+         }},
+        {"whole_way",
+         [&] {
+             Imp_UseQuickReaders(0);
+             const bool ok = Import(s, &unused, &unused) >= 0;
+             Imp_UseQuickReaders(1);
+             return ok;
+         },
+         settle}};
+    const char* whole = std::getenv("ZQ_IMPORT_BENCH_WHOLE_WAY");
+    if (whole && std::strcmp(whole, "0") == 0) sides.pop_back();
+    benchpair::Run(state, std::move(sides));
+    auto& c = state.counters;
+    const double theirs = c["sqlite3_ms"] / 1e3, ours = c["ms"] / 1e3;
+    c["records"] = s.records;
+    c["sqlite3_s"] = theirs;
+    c["ratio"] = c["per_sqlite3"];
+    c["whole_way_s"] = c["whole_way_ms"] / 1e3;
+    c["whole_way_ratio"] = theirs > 0 ? c["whole_way_ms"] / c["sqlite3_ms"] : 0;
+    c["uid_s"] = uidSeconds;
+    c["uids"] = double(uids);
+    c["ratio_without_ids"] = theirs > 0 ? (ours - uidSeconds) / theirs : 0;
+    c["scan_bytes_per_record"] = scanBytes;
+    c["save_bytes_per_record"] = saveBytes;
 }
-BENCHMARK(BM_FileImportAgainstSqlite)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_FileImportAgainstSqlite)->UseManualTime()->Iterations(2)->Unit(benchmark::kSecond);
 
+// The project's answers exported as comma-delimited text into out.
+bool Export(State& s, const std::string& out) {
+    EXP_JOB* job = nullptr;
+    ExpJob_New(&job, EXP_KIND_TEXT, nullptr);
+    job->kindName = "Comma-Separated ASCII";
+    ExpJob_SetTargetPath(job, out.c_str());
+    EXP_MAP& m = job->working;
+    m.flags |= EXP_MAP_IN_USE | EXP_MAP_NAMES_RECORD;
+    m.nameSet = -1;
+    void* h = nullptr;
+    s.mu.ShoAlloc(&h, 4 * kFields);
+    m.flds = static_cast<EXP_FLD*>(h);
+    m.fldCount = kFields;
+    for (int i = 0; i < kFields; ++i)
+        m.flds[i] = {int16_t(i + 1), uint16_t(EXP_FLD_IN_USE)};
+    const char* context = nullptr;
+    const char* name = nullptr;
+    const int rc = ExpJob_Run(job, nullptr, 0, &context, &name);
+    ExpJob_Free(job);
+    s.mu.ShoFree(&job);
+    return rc == 0;
+}
+
+// Each side writes a new file, written back and removed untimed after it.
 void BM_ExportAgainstSqlite(benchmark::State& state) {
     State& s = Setup();
     if (!s.ready || !pbase::FileExists(s.project) || !pbase::FileExists(s.db))
         return state.SkipWithError("the import benchmark did not run");
-    if (!OpenProject(s.project)) return state.SkipWithError("the project did not open");
-    const std::string out = s.folder.dir + "/exported.csv", theirsOut = s.folder.dir + "/s.csv";
-    for (auto _ : state) {
-        const auto t = std::chrono::steady_clock::now();
-        EXP_JOB* job = nullptr;
-        ExpJob_New(&job, EXP_KIND_TEXT, nullptr);
-        job->kindName = "Comma-Separated ASCII";
-        ExpJob_SetTargetPath(job, out.c_str());
-        EXP_MAP& m = job->working;
-        m.flags |= EXP_MAP_IN_USE | EXP_MAP_NAMES_RECORD;
-        m.nameSet = -1;
-        void* h = nullptr;
-        s.mu.ShoAlloc(&h, 4 * kFields);
-        m.flds = static_cast<EXP_FLD*>(h);
-        m.fldCount = kFields;
-        for (int i = 0; i < kFields; ++i)
-            m.flds[i] = {int16_t(i + 1), uint16_t(EXP_FLD_IN_USE)};
-        const char* context = nullptr;
-        const char* name = nullptr;
-        const int rc = ExpJob_Run(job, nullptr, 0, &context, &name);
-        ExpJob_Free(job);
-        s.mu.ShoFree(&job);
-        const double ours = Seconds(t);
-        if (rc != 0) return state.SkipWithError("the export failed");
-        const double theirs = Sqlite("sqlite3 '" + s.db + "' '.mode csv' '.once " + theirsOut +
-                                     "' 'SELECT * FROM t' >/dev/null");
-        if (theirs < 0) return state.SkipWithError("sqlite3 failed");
-        state.SetIterationTime(ours);
-        state.counters["records"] = s.records;
-        state.counters["sqlite3_s"] = theirs;
-        state.counters["ratio"] = ours / theirs;
-    }
+    if (!Bench_OpenProject(s.project)) return state.SkipWithError("the project did not open");
+    std::string ours, theirs;
+    const auto settle = [](std::string& out) {
+        return [&out] {
+            benchpair::WriteBack(out);
+            pbase::DeleteFile(out);
+        };
+    };
+    benchpair::Run(state, {{"",
+                            [&] {
+                                ours = benchpair::FreshName(s.folder.dir, "exported") + ".csv";
+                                return Export(s, ours);
+                            },
+                            settle(ours)},
+                           {"sqlite3",
+                            [&] {
+                                theirs = benchpair::FreshName(s.folder.dir, "s") + ".csv";
+                                return std::system(("sqlite3 '" + s.db + "' '.mode csv' '.once " +
+                                                    theirs + "' 'SELECT * FROM t' >/dev/null")
+                                                       .c_str()) == 0;
+                            },
+                            settle(theirs)}});
+    state.counters["records"] = s.records;
+    state.counters["sqlite3_s"] = state.counters["sqlite3_ms"] / 1e3;
+    state.counters["ratio"] = state.counters["per_sqlite3"];
 }
-BENCHMARK(BM_ExportAgainstSqlite)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_ExportAgainstSqlite)->UseManualTime()->Iterations(2)->Unit(benchmark::kSecond);
 
 } // namespace

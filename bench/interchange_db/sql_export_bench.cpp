@@ -16,6 +16,17 @@
 // (an SQLite file), 1 to 3 the SQL export into a table of an SQLite file, of
 // the server and of the ODBC data source on the SQLite driver.
 //
+// Figures of 20,000 forms (Release, 15 cores with a load of 9 to 10, ratio
+// the mean of 5 rounds, 3 runs): the database file 1.9 to 2.1 times the comma
+// export with each value handed to SQLite as a Qt text (UTF-16 that SQLite
+// turned into UTF-8), 1.5 with the values bound as they are; an SQLite table
+// 1.6 to 1.7, then 1.1 to 1.3; PostgreSQL 1.0; the ODBC data source 5.7 to
+// 6.6 with one INSERT a row through Qt's ODBC driver, 2.0 to 2.1 with the
+// rows sent 99 to a statement on the driver's own handle. The SQLite ODBC
+// driver compiles its statement at every execution: the same rows sent by
+// a plain ODBC program in statements of 50 to 100 rows take 1.6 to 2 times
+// the comma export by themselves.
+//
 // Figures (Release, a loaded 8-core machine, fsync off on the cluster):
 // one INSERT a record in one transaction 4.46 s; records sent 500 to a
 // statement 1.53 s; psql's \copy 0.13 to 0.21 s (ratio 11.7). By COPY in

@@ -2,7 +2,9 @@
 // same file into a BMP written to /dev/null (its process start counted, no
 // file written), and writing a picture section that holds 20 MB of
 // embedded pictures side by side with `cp` of a file of that size. The
-// ratios of the times are the figures.
+// ratios of the times are the figures. Like for like, both writers write a
+// new file every iteration (a fresh name, the last one removed untimed) and
+// neither syncs it.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -110,7 +112,9 @@ void BM_WriteSection(benchmark::State& state) {
     const std::string path = Folder() + "/section.bin";
     int64_t bytes = 0;
     for (auto _ : state) {
+        state.PauseTiming();
         pbase::DeleteFile(path);
+        state.ResumeTiming();
         MV_HFILE h = nullptr;
         u->FileOpen(path.c_str(), MV_GENERIC_READ | MV_GENERIC_WRITE, &h, 1);
         RCD_FILE rf{};
@@ -118,8 +122,7 @@ void BM_WriteSection(benchmark::State& state) {
         rf.nRev = 5001;
         PROJ_RCDFILE_IO io(u, &rf);
         if (Pic_WriteList(l, io, 0, path.c_str()) != 0) state.SkipWithError("write failed");
-        MORVELL_UTIL::FileFlush(h);
-        Proj_RcdFileCloseWrite(&rf);
+        Proj_RcdFileClose(&rf);
         bytes = pbase::FileSize(path);
     }
     state.counters["file_bytes"] = double(bytes);
@@ -132,8 +135,12 @@ void BM_CpOfTheSameSize(benchmark::State& state) {
     std::vector<uint8_t> b(size_t(20 * 1024 * 1024 + 4096), 0x5A);
     pbase::WriteFileAtomic(from, b.data(), b.size());
     const std::string cmd = "cp '" + from + "' '" + to + "'";
-    for (auto _ : state)
+    for (auto _ : state) {
+        state.PauseTiming();
+        pbase::DeleteFile(to);
+        state.ResumeTiming();
         if (std::system(cmd.c_str()) != 0) state.SkipWithError("cp failed");
+    }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(b.size()));
 }
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -526,6 +527,76 @@ bool CopyFile(const std::string& from, const std::string& to, bool overwrite, Sy
 
 bool CopyFileWritable(const std::string& from, const std::string& to, SyncBatch* batch) {
     return CopyWithMode(from, to, true, batch, S_IWUSR);
+}
+
+namespace {
+
+// A source CopyFileWritableKept copied, with what the system told of it then.
+struct KeptSource {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = -1;
+    struct timespec mtime = {};
+    mode_t mode = 0;
+    std::vector<uint8_t> bytes;
+};
+constexpr off_t kKeptSourceMax = 1 << 20;
+std::map<std::string, KeptSource> g_keptSources;
+std::mutex g_keptMutex;
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The source's bytes as they are now (st its state), or null when it is not
+// a regular file of at most kKeptSourceMax bytes read whole.
+const KeptSource* KeptBytes(const std::string& from, struct stat* st) {
+    if (::stat(from.c_str(), st) != 0 || !S_ISREG(st->st_mode) || st->st_size > kKeptSourceMax)
+        return nullptr;
+    KeptSource& k = g_keptSources[from];
+    if (k.dev == st->st_dev && k.ino == st->st_ino && k.size == st->st_size &&
+        SameTime(k.mtime, st->st_mtim) && k.mode == st->st_mode)
+        return &k;
+    k = KeptSource{};
+    if (!ReadFileBytes(from, k.bytes) || off_t(k.bytes.size()) != st->st_size) {
+        g_keptSources.erase(from);
+        return nullptr;
+    }
+    k.dev = st->st_dev;
+    k.ino = st->st_ino;
+    k.size = st->st_size;
+    k.mtime = st->st_mtim;
+    k.mode = st->st_mode;
+    return &k;
+}
+
+// The target already holds the copy: the same bytes, last-write time and
+// mode.
+bool HoldsCopy(const std::string& to, const KeptSource& k, mode_t mode) {
+    struct stat st;
+    if (::lstat(to.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != k.size ||
+        !SameTime(st.st_mtim, k.mtime) || (st.st_mode & 07777) != mode)
+        return false;
+    std::vector<uint8_t> held;
+    return ReadFileBytes(to, held) && held == k.bytes;
+}
+
+} // namespace
+
+bool CopyFileWritableKept(const std::string& from, const std::string& to, SyncBatch* batch) {
+    std::lock_guard<std::mutex> lock(g_keptMutex);
+    struct stat st;
+    const KeptSource* k = KeptBytes(from, &st);
+    if (!k) return CopyFileWritable(from, to, batch);
+    errno = 0;
+    const mode_t mode = (st.st_mode & 07777) | S_IWUSR;
+    if ((!batch || batch->Where(to) == to) && HoldsCopy(to, *k, mode)) return true;
+    AtomicFile out;
+    if (!out.Begin(to, batch, unsigned(mode)) || !out.Write(k->bytes.data(), k->bytes.size()))
+        return false;
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::futimens(out.Stream().Fd(), times);
+    return out.Commit();
 }
 
 bool CreateDir(const std::string& path, bool parents) {

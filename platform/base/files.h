@@ -109,6 +109,13 @@ bool CopyFile(const std::string& from, const std::string& to, bool overwrite,
 // source's mode (a copy that is a normal file); the mode is the copy's
 // before it takes the target's name.
 bool CopyFileWritable(const std::string& from, const std::string& to, SyncBatch* batch = nullptr);
+// As CopyFileWritable, for a writer that copies the same files again and
+// again (a site's images and scripts, at every publish): the bytes of a
+// source up to 1 MB are read once and kept until the source changes, and a
+// target that already holds the copy (the same bytes, last-write time and
+// mode) is left as it is.
+bool CopyFileWritableKept(const std::string& from, const std::string& to,
+                          SyncBatch* batch = nullptr);
 // Creates the folder; with parents, every missing folder above it too.
 bool CreateDir(const std::string& path, bool parents = false);
 bool RemoveDir(const std::string& path); // an empty folder

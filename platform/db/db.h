@@ -218,24 +218,27 @@ public:
     bool Begin();
     bool Commit();
     bool Rollback();
-    // Whether a bulk copy can run here: a PostgreSQL connection (COPY ...
-    // FROM STDIN on this same connection, so inside the transaction under
-    // way).
+    // Whether a bulk copy can run here: PostgreSQL (COPY ... FROM STDIN),
+    // SQLite (one INSERT prepared and bound row by row) and ODBC (one INSERT
+    // prepared for many rows where the database takes them, else bound row
+    // by row), each on this same connection, so inside the transaction
+    // under way.
     bool CanCopyRows() const;
-    // Many rows into a table in one go, all or none: CopyBegin, CopyRow for
-    // each row, CopyEnd. table and columns are identifiers as Quote gives
-    // them; types holds the ADO type of each column. A row is columns.size()
-    // texts (Windows-1252, null for a null value), each handed over as Exec
-    // hands over a parameter of that type; they travel as data, escaped,
-    // never as statement text. The server takes the rows while the caller
-    // makes the next ones. CopyEnd tells whether it took them all; when it
-    // refused a row and says which, *refusedRow (when given) is its 0-based
-    // number, else -1. While a copy is open the connection runs nothing
-    // else: any other call ends it first (a rollback or a close abandons
-    // it), and fails when the copy failed.
+    // Many rows into a table: CopyBegin, CopyRow for each row, CopyEnd; in a
+    // transaction they go in all or none. table and columns are identifiers
+    // as Quote gives them; types holds the ADO type of each column. A row is
+    // columns.size() texts (Windows-1252, null for a null value), each
+    // handed over as Exec hands over a parameter of that type; they travel
+    // as data, never as statement text. The database takes the rows while
+    // the caller makes the next ones, so a refusal may come at a later
+    // CopyRow or at CopyEnd. CopyRow and CopyEnd tell whether the rows were
+    // taken; when the database refused a row and says which, *refusedRow
+    // (when given) is its 0-based number, else -1. While a copy is open the
+    // connection runs nothing else: any other call ends it first (a
+    // rollback or a close abandons it), and fails when the copy failed.
     bool CopyBegin(std::string_view table, const std::vector<std::string>& columns,
                    const std::vector<int>& types);
-    bool CopyRow(const char* const* values);
+    bool CopyRow(const char* const* values, int64_t* refusedRow = nullptr);
     bool CopyEnd(int64_t* refusedRow = nullptr);
     bool Copying() const;
     // Runs a query and gives the whole number in its first column of its

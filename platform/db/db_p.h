@@ -57,8 +57,9 @@ bool SqliteDeclOf(const Column& c, QString& decl);
 
 // A value read, typed by its column.
 void ToValue(const QVariant& v, const Column& c, Value& out);
-// A parameter text as the value it denotes for a column of that type.
-QVariant FromParam(const char* text, int type, Kind kind);
+// Appends Windows-1252 text in UTF-8 (a byte of 0x80 and above alone).
+void AppendUtf8(std::string_view cp1252, std::string& out);
+void AppendUtf8High(uint8_t b, std::string& out);
 // Appends a parameter as one value of PostgreSQL's COPY text format, the
 // value FromParam makes for PostgreSQL in its text form: UTF-8, with
 // backslash, tab, line feed and carriage return escaped, null as \N.
@@ -72,12 +73,29 @@ struct DateText {
 };
 bool ParseDateText(std::string_view text, DateText& out);
 
+// A parameter text as the value it denotes for a column of that type: null,
+// a whole number (a number column), yes or no as 1 or 0 (a yes/no column), a
+// date, a time or both (a date/time column), else the text as it is.
+struct ParamValue {
+    enum Kind { kNull, kWhole, kYesNo, kDate, kText } kind = kNull;
+    int64_t whole = 0;
+    DateText date;
+    std::string_view text; // the parameter's own text
+};
+void ReadParam(const char* text, int type, ParamValue& out);
+// A date, a time or both as SQLite keeps them: ISO texts.
+std::string SqliteDateText(const DateText& dt);
+// The value as a Qt driver of that kind takes it.
+QVariant FromParam(const char* text, int type, Kind kind);
+
 // ---- unixODBC (odbc.cpp)
 
 namespace odbc {
 std::vector<std::string> Drivers();
 std::vector<std::string> DataSources();
 bool IsRegisteredDriver(std::string_view name);
+// The driver's connection handle (an SQLHDBC); null when it has none.
+void* ConnHandle(const QSqlDatabase& db);
 // The identifier quote character of an open connection; 0 when it has none.
 QChar QuoteChar(const QSqlDatabase& db);
 // Whether each column of the table may be null, by column name, from the
@@ -95,7 +113,15 @@ struct PgCopy;
 struct LiteCopy {
     ::sqlite3_stmt* stmt = nullptr;
     std::vector<int> types;
+    std::vector<std::string> texts; // the UTF-8 text bound in each column
+    int64_t taken = 0;              // rows handed over
     ~LiteCopy();
+};
+
+// ODBC's statement of rows under way (odbccopy.cpp).
+struct OdbcCopy;
+struct OdbcCopyFree {
+    void operator()(OdbcCopy* c) const;
 };
 
 struct ConnImpl {
@@ -114,13 +140,22 @@ struct ConnImpl {
     std::unique_ptr<pbase::AtomicFile> newFile;
     std::string newTarget;
     int cursors = 0; // cursor names handed out
-    // The bulk copy under way (pgcopy.cpp), or SQLite's statement of rows
-    // bound one by one (litecopy.cpp).
+    // The bulk copy under way (pgcopy.cpp), SQLite's statement of rows
+    // bound one by one (litecopy.cpp), or ODBC's statement of rows
+    // (odbccopy.cpp). A refused row is named by its 0-based number where the
+    // database tells which it was.
     std::unique_ptr<PgCopy> copy;
     std::unique_ptr<LiteCopy> lite;
+    std::unique_ptr<OdbcCopy, OdbcCopyFree> odbcCopy;
     bool LiteBegin(const QString& sql, const std::vector<int>& types);
-    bool LiteRow(const char* const* values);
+    bool LiteRow(const char* const* values, int64_t* refusedRow);
     void LiteEnd();
+    // head "INSERT INTO t (a, b) VALUES ", row "(?, ?)".
+    bool OdbcBegin(const std::string& head, const std::string& row, const std::vector<int>& types);
+    bool OdbcRow(const char* const* values, int64_t* refusedRow);
+    bool OdbcSend(int64_t* refusedRow);
+    // Sends the rows still held, or drops them.
+    bool OdbcEnd(bool abandon, int64_t* refusedRow);
     // Ends a copy still open: finished, or abandoned; false (with the
     // copy's failure) when it did not take its rows.
     bool EndCopy(bool abandon, int64_t* refusedRow = nullptr);

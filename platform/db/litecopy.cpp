@@ -26,19 +26,27 @@ sqlite3* LiteHandle(const QSqlDatabase& db) {
     return *static_cast<sqlite3* const*>(h.constData());
 }
 
-bool Bind(sqlite3_stmt* s, int at, const QVariant& v) {
-    if (v.isNull()) return sqlite3_bind_null(s, at) == SQLITE_OK;
-    switch (v.typeId()) {
-    case QMetaType::LongLong:
-        return sqlite3_bind_int64(s, at, v.toLongLong()) == SQLITE_OK;
-    case QMetaType::Bool:
-        return sqlite3_bind_int(s, at, v.toBool() ? 1 : 0) == SQLITE_OK;
-    default: {
-        const QString t = v.toString();
-        return sqlite3_bind_text16(s, at, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT) ==
-               SQLITE_OK;
+// A parameter text as the value a statement's parameter of its type
+// carries, bound from the column's own buffer.
+bool Bind(sqlite3_stmt* s, int at, const char* text, int type, std::string& buf) {
+    ParamValue p;
+    ReadParam(text, type, p);
+    switch (p.kind) {
+    case ParamValue::kNull:
+        return sqlite3_bind_null(s, at) == SQLITE_OK;
+    case ParamValue::kWhole:
+    case ParamValue::kYesNo:
+        return sqlite3_bind_int64(s, at, p.whole) == SQLITE_OK;
+    case ParamValue::kDate:
+        buf = SqliteDateText(p.date);
+        break;
+    case ParamValue::kText:
+        buf.clear();
+        AppendUtf8(p.text, buf);
+        break;
     }
-    }
+    // The buffer stays as it is until the column is bound again.
+    return sqlite3_bind_text(s, at, buf.data(), int(buf.size()), SQLITE_STATIC) == SQLITE_OK;
 }
 
 } // namespace
@@ -48,6 +56,7 @@ bool ConnImpl::LiteBegin(const QString& sql, const std::vector<int>& types) {
     if (!h) return Refuse("The database takes no bulk rows.");
     auto c = std::make_unique<LiteCopy>();
     c->types = types;
+    c->texts.resize(types.size());
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &c->stmt, nullptr) != SQLITE_OK)
         return DriverFail(sqlite3_errmsg(h));
@@ -56,21 +65,21 @@ bool ConnImpl::LiteBegin(const QString& sql, const std::vector<int>& types) {
     return true;
 }
 
-bool ConnImpl::LiteRow(const char* const* values) {
+bool ConnImpl::LiteRow(const char* const* values, int64_t* refusedRow) {
     LiteCopy& c = *lite;
-    for (size_t i = 0; i < c.types.size(); ++i)
-        if (!Bind(c.stmt, int(i) + 1, FromParam(values[i], c.types[i], Kind::Sqlite))) {
-            const std::string why = sqlite3_errmsg(sqlite3_db_handle(c.stmt));
-            LiteEnd();
-            return DriverFail(why);
-        }
-    const int rc = sqlite3_step(c.stmt);
-    sqlite3_reset(c.stmt);
-    if (rc != SQLITE_DONE) {
+    const int64_t row = c.taken++;
+    // A refusal is this row's.
+    auto refuse = [&] {
         const std::string why = sqlite3_errmsg(sqlite3_db_handle(c.stmt));
+        if (refusedRow) *refusedRow = row;
         LiteEnd();
         return DriverFail(why);
-    }
+    };
+    for (size_t i = 0; i < c.types.size(); ++i)
+        if (!Bind(c.stmt, int(i) + 1, values[i], c.types[i], c.texts[i])) return refuse();
+    const int rc = sqlite3_step(c.stmt);
+    sqlite3_reset(c.stmt);
+    if (rc != SQLITE_DONE) return refuse();
     return true;
 }
 

@@ -28,7 +28,13 @@ std::vector<std::string> NameList(const char* buf, size_t n) {
     return out;
 }
 
-SQLHDBC Handle(const QSqlDatabase& db) {
+std::u16string U16(const QString& s) {
+    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), size_t(s.size()));
+}
+
+} // namespace
+
+void* ConnHandle(const QSqlDatabase& db) {
     if (!db.isOpen() || !db.driver()) return nullptr;
     QVariant h = db.driver()->handle();
     // The ODBC driver hands its connection handle over as a void pointer.
@@ -37,12 +43,6 @@ SQLHDBC Handle(const QSqlDatabase& db) {
         return nullptr;
     return *static_cast<SQLHANDLE const*>(h.constData());
 }
-
-std::u16string U16(const QString& s) {
-    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), size_t(s.size()));
-}
-
-} // namespace
 
 std::vector<std::string> Drivers() {
     std::vector<char> buf(65535, 0);
@@ -69,7 +69,7 @@ bool IsRegisteredDriver(std::string_view name) {
 }
 
 QChar QuoteChar(const QSqlDatabase& db) {
-    SQLHDBC h = Handle(db);
+    SQLHDBC h = ConnHandle(db);
     if (!h) return QChar();
     SQLCHAR q[8] = {};
     SQLSMALLINT len = 0;
@@ -82,7 +82,7 @@ QChar QuoteChar(const QSqlDatabase& db) {
 bool Nullability(const QSqlDatabase& db, const QString& table,
                  std::vector<std::pair<QString, bool>>& out) {
     out.clear();
-    SQLHDBC h = Handle(db);
+    SQLHDBC h = ConnHandle(db);
     if (!h) return false;
     // The table argument is a pattern: its wildcards are escaped, and the
     // rows are kept only where the table name matches exactly.

@@ -79,8 +79,10 @@ bool Send(PgCopy& c) {
 
 bool ConnImpl::EndCopy(bool abandon, int64_t* refusedRow) {
     if (refusedRow) *refusedRow = -1;
-    // SQLite took each row as it came (a refusal failed that row).
+    // SQLite took each row as it came (a refusal failed that row); ODBC
+    // sends the rows it holds.
     LiteEnd();
+    if (odbcCopy) return OdbcEnd(abandon, refusedRow);
     if (!copy) return true;
     const std::unique_ptr<PgCopy> c = std::move(copy);
     if (!abandon) Send(*c);
@@ -108,30 +110,31 @@ bool ConnImpl::EndCopy(bool abandon, int64_t* refusedRow) {
 
 bool Connection::CanCopyRows() const {
     return (d_->kind == Kind::Postgres && PgHandle(d_->db) != nullptr) ||
-           (d_->kind == Kind::Sqlite && d_->db.isOpen());
+           ((d_->kind == Kind::Sqlite || d_->kind == Kind::Odbc) && d_->db.isOpen());
 }
 
 bool Connection::Copying() const {
-    return d_->copy != nullptr || d_->lite != nullptr;
+    return d_->copy != nullptr || d_->lite != nullptr || d_->odbcCopy != nullptr;
 }
 
 bool Connection::CopyBegin(std::string_view table, const std::vector<std::string>& columns,
                            const std::vector<int>& types) {
     if (!d_->EndCopy(false)) return false;
-    if (d_->kind == Kind::Sqlite) {
-        if (columns.empty() || types.size() != columns.size())
-            return d_->Refuse("The rows do not fit the columns.");
-        std::string sql = "INSERT INTO " + std::string(table) + " (", marks;
+    if (columns.empty() || types.size() != columns.size())
+        return d_->Refuse("The rows do not fit the columns.");
+    if (d_->kind == Kind::Sqlite || d_->kind == Kind::Odbc) {
+        std::string head = "INSERT INTO " + std::string(table) + " (", row = "(";
         for (size_t i = 0; i < columns.size(); ++i) {
-            sql += (i ? ", " : "") + columns[i];
-            marks += i ? ", ?" : "?";
+            head += (i ? ", " : "") + columns[i];
+            row += i ? ", ?" : "?";
         }
-        return d_->LiteBegin(ToQ(sql + ") VALUES (" + marks + ")"), types);
+        head += ") VALUES ";
+        row += ")";
+        if (d_->kind == Kind::Odbc) return d_->OdbcBegin(head, row, types);
+        return d_->LiteBegin(ToQ(head + row), types);
     }
     PGconn* c = d_->kind == Kind::Postgres ? PgHandle(d_->db) : nullptr;
     if (!c) return d_->Refuse("The database takes no bulk rows.");
-    if (columns.empty() || types.size() != columns.size())
-        return d_->Refuse("The rows do not fit the columns.");
     // The driver sets its connection to UTF-8 (by its older name UNICODE); the
     // data is written in it.
     const char* enc = PQparameterStatus(c, "client_encoding");
@@ -165,8 +168,10 @@ bool Connection::CopyBegin(std::string_view table, const std::vector<std::string
     return true;
 }
 
-bool Connection::CopyRow(const char* const* values) {
-    if (d_->lite) return d_->LiteRow(values);
+bool Connection::CopyRow(const char* const* values, int64_t* refusedRow) {
+    if (refusedRow) *refusedRow = -1;
+    if (d_->lite) return d_->LiteRow(values, refusedRow);
+    if (d_->odbcCopy) return d_->OdbcRow(values, refusedRow);
     PgCopy* c = d_->copy.get();
     if (!c) return d_->Refuse("No bulk copy is under way.");
     const size_t n = c->types.size();
@@ -179,7 +184,7 @@ bool Connection::CopyRow(const char* const* values) {
 }
 
 bool Connection::CopyEnd(int64_t* refusedRow) {
-    if (!d_->copy && !d_->lite) return d_->Refuse("No bulk copy is under way.");
+    if (!Copying()) return d_->Refuse("No bulk copy is under way.");
     return d_->EndCopy(false, refusedRow);
 }
 

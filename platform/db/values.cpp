@@ -589,43 +589,91 @@ void ToValue(const QVariant& v, const Column& c, Value& out) {
     }
 }
 
-QVariant FromParam(const char* text, int type, Kind kind) {
-    if (!text) return QVariant(QMetaType::fromType<QString>());
-    std::string_view s(text);
+void ReadParam(const char* text, int type, ParamValue& out) {
+    out = ParamValue{};
+    if (!text) return;
+    const std::string_view s(text);
+    out.text = s;
+    out.kind = ParamValue::kText;
     switch (FieldClass(type)) {
     case 2: {
         double x;
-        if (NumberText(s, x) && x == std::floor(x) && std::fabs(x) < 9.2e18)
-            return QVariant(qlonglong(x));
+        if (NumberText(s, x) && x == std::floor(x) && std::fabs(x) < 9.2e18) {
+            out.kind = ParamValue::kWhole;
+            out.whole = int64_t(x);
+        }
         break;
     }
     case 5: {
-        int b = BoolText(s);
+        const int b = BoolText(s);
         if (b < 0) break;
-        if (kind == Kind::Postgres) return QVariant(b == 1);
-        return QVariant(qlonglong(b));
+        out.kind = ParamValue::kYesNo;
+        out.whole = b;
+        break;
     }
-    case 4: {
-        DateText dt;
-        if (!ParseDateText(s, dt)) break;
+    case 4:
+        if (ParseDateText(s, out.date)) out.kind = ParamValue::kDate;
+        break;
+    default:
+        break;
+    }
+}
+
+std::string SqliteDateText(const DateText& dt) {
+    char buf[24] = "";
+    if (dt.hasDate && dt.hasTime)
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", dt.year, dt.month, dt.day,
+                      dt.hour, dt.minute, dt.second);
+    else if (dt.hasDate)
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", dt.year, dt.month, dt.day);
+    else if (dt.hasTime)
+        std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", dt.hour, dt.minute, dt.second);
+    return buf;
+}
+
+QVariant FromParam(const char* text, int type, Kind kind) {
+    ParamValue p;
+    ReadParam(text, type, p);
+    switch (p.kind) {
+    case ParamValue::kNull:
+        return QVariant(QMetaType::fromType<QString>());
+    case ParamValue::kWhole:
+        return QVariant(qlonglong(p.whole));
+    case ParamValue::kYesNo:
+        if (kind == Kind::Postgres) return QVariant(p.whole == 1);
+        return QVariant(qlonglong(p.whole));
+    case ParamValue::kDate: {
+        const DateText& dt = p.date;
         QDate d(dt.year, dt.month, dt.day);
         QTime t(dt.hour, dt.minute, dt.second);
-        if (kind == Kind::Sqlite) {
-            // SQLite keeps dates as ISO texts.
-            QString iso;
-            if (dt.hasDate) iso = d.toString(u"yyyy-MM-dd");
-            if (dt.hasDate && dt.hasTime) iso += u' ';
-            if (dt.hasTime) iso += t.toString(u"HH:mm:ss");
-            return QVariant(iso);
-        }
+        if (kind == Kind::Sqlite) return QVariant(QString::fromLatin1(SqliteDateText(dt)));
         if (dt.hasDate && dt.hasTime) return QVariant(QDateTime(d, t));
         if (dt.hasDate) return QVariant(d);
         return QVariant(t);
     }
-    default:
+    case ParamValue::kText:
         break;
     }
-    return QVariant(ToQ(s));
+    return QVariant(ToQ(p.text));
+}
+
+void AppendUtf8High(uint8_t b, std::string& out) {
+    const char32_t cp = pbase::Cp1252ToCodePoint(b);
+    if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+    } else {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+    }
+    out += char(0x80 | (cp & 0x3F));
+}
+
+void AppendUtf8(std::string_view s, std::string& out) {
+    for (char ch : s)
+        if (static_cast<uint8_t>(ch) < 0x80)
+            out += ch;
+        else
+            AppendUtf8High(static_cast<uint8_t>(ch), out);
 }
 
 namespace {
@@ -653,14 +701,7 @@ void AppendCopyText(std::string_view s, std::string& out) {
             }
             continue;
         }
-        const char32_t cp = pbase::Cp1252ToCodePoint(b);
-        if (cp < 0x800) {
-            out += char(0xC0 | (cp >> 6));
-        } else {
-            out += char(0xE0 | (cp >> 12));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-        }
-        out += char(0x80 | (cp & 0x3F));
+        AppendUtf8High(b, out);
     }
 }
 

@@ -1,37 +1,63 @@
 #include "platform/paint/dib.h"
 
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
 
 namespace ppaint {
 
+// The header's layout, one description for the reader, the writer and the
+// layout listing.
+template <class IO> void Fields(IO& io, DibHeader& h) {
+    io.U32("size", h.size);
+    io.I32("width", h.width);
+    io.I32("height", h.height);
+    io.U16("planes", h.planes);
+    io.U16("bitCount", h.bitCount);
+    io.U32("compression", h.compression);
+    io.U32("imageSize", h.imageSize);
+    io.I32("xPelsPerMeter", h.xPelsPerMeter);
+    io.I32("yPelsPerMeter", h.yPelsPerMeter);
+    io.U32("coloursUsed", h.coloursUsed);
+    io.U32("coloursImportant", h.coloursImportant);
+}
+
 void ReadDibHeader(const uint8_t* p, DibHeader* h) {
-    pbase::ByteReader r(p, kDibHeaderSize);
-    h->size = r.U32();
-    h->width = r.I32();
-    h->height = r.I32();
-    h->planes = r.U16();
-    h->bitCount = r.U16();
-    h->compression = r.U32();
-    h->imageSize = r.U32();
-    h->xPelsPerMeter = r.I32();
-    h->yPelsPerMeter = r.I32();
-    h->coloursUsed = r.U32();
-    h->coloursImportant = r.U32();
+    pbase::ReadFields(p, kDibHeaderSize, *h);
 }
 
 void WriteDibHeader(uint8_t* p, const DibHeader& h) {
-    pbase::SpanWriter w(p, kDibHeaderSize);
-    w.U32(h.size);
-    w.I32(h.width);
-    w.I32(h.height);
-    w.U16(h.planes);
-    w.U16(h.bitCount);
-    w.U32(h.compression);
-    w.U32(h.imageSize);
-    w.I32(h.xPelsPerMeter);
-    w.I32(h.yPelsPerMeter);
-    w.U32(h.coloursUsed);
-    w.U32(h.coloursImportant);
+    pbase::WriteFields(p, kDibHeaderSize, h);
+}
+
+std::string DibHeaderLayout() {
+    return pbase::LayoutText<DibHeader>("DibHeader", kDibHeaderSize);
+}
+
+template <class IO> void Fields(IO& io, BmpFileHeader& h) {
+    io.U16("type", h.type);
+    io.U32("fileSize", h.fileSize);
+    io.U16("reserved6", h.reserved6);
+    io.U16("reserved8", h.reserved8);
+    io.U32("pixelOffset", h.pixelOffset);
+}
+
+void ReadBmpFileHeader(const uint8_t* p, BmpFileHeader* h) {
+    pbase::ReadFields(p, kBmpFileHeaderSize, *h);
+}
+
+void WriteBmpFileHeader(uint8_t* p, const BmpFileHeader& h) {
+    pbase::WriteFields(p, kBmpFileHeaderSize, h);
+}
+
+BmpFileHeader BmpFileHeaderFor(size_t size, size_t pixelOffset) {
+    BmpFileHeader h;
+    h.fileSize = uint32_t(kBmpFileHeaderSize + size);
+    h.pixelOffset = uint32_t(kBmpFileHeaderSize + pixelOffset);
+    return h;
+}
+
+std::string BmpFileHeaderLayout() {
+    return pbase::LayoutText<BmpFileHeader>("BmpFileHeader", kBmpFileHeaderSize);
 }
 
 int CheckDib(const uint8_t* dib, size_t size, DibView* out) {

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace ppaint {
@@ -35,6 +36,28 @@ constexpr size_t kDibHeaderSize = 40;
 
 void ReadDibHeader(const uint8_t* p, DibHeader* h); // 40 bytes there
 void WriteDibHeader(uint8_t* p, const DibHeader& h);
+// The header's layout, as the layout listing keeps it.
+std::string DibHeaderLayout();
+
+// The 14-byte file header of a bitmap file, before the packed DIB:
+//   0 u16 type ("BM")   2 u32 file size   6 u16, u16 reserved
+//  10 u32 offset of the pixel bits from the file's start
+struct BmpFileHeader {
+    uint16_t type = 0x4D42;
+    uint32_t fileSize = 0;
+    uint16_t reserved6 = 0;
+    uint16_t reserved8 = 0;
+    uint32_t pixelOffset = 0;
+};
+constexpr size_t kBmpFileHeaderSize = 14;
+constexpr uint16_t kBmpFileType = 0x4D42;
+
+void ReadBmpFileHeader(const uint8_t* p, BmpFileHeader* h); // 14 bytes there
+void WriteBmpFileHeader(uint8_t* p, const BmpFileHeader& h);
+// The file header of a packed DIB of size bytes whose pixel bits start at
+// pixelOffset in it.
+BmpFileHeader BmpFileHeaderFor(size_t size, size_t pixelOffset);
+std::string BmpFileHeaderLayout();
 
 // Bytes of one stored row of an uncompressed bitmap.
 inline size_t DibRowBytes(int32_t width, int bitCount) {

@@ -309,13 +309,9 @@ int EncodeBmp(const uint8_t* dib, size_t size, std::vector<uint8_t>* out) {
     out->clear();
     DibView v;
     if (!dib || CheckDib(dib, size, &v) != 0) return kPictureBadFormat;
-    // The file header: "BM", the file's size, two spare words, where the
-    // pixel bits start.
-    const uint32_t total = uint32_t(14 + size), bits = uint32_t(14 + v.pixelOffset);
-    const uint8_t head[14] = {'B', 'M', uint8_t(total), uint8_t(total >> 8), uint8_t(total >> 16),
-                              uint8_t(total >> 24), 0, 0, 0, 0, uint8_t(bits), uint8_t(bits >> 8),
-                              uint8_t(bits >> 16), uint8_t(bits >> 24)};
-    out->assign(head, head + 14);
+    uint8_t head[kBmpFileHeaderSize];
+    WriteBmpFileHeader(head, BmpFileHeaderFor(size, v.pixelOffset));
+    out->assign(head, head + kBmpFileHeaderSize);
     out->insert(out->end(), dib, dib + size);
     return kPictureOk;
 }

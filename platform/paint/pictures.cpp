@@ -24,10 +24,13 @@ namespace {
 // masks, the pixels. The result always has a 40-byte header, bottom row
 // first for uncompressed pixels.
 int ReadBmp(const uint8_t* data, size_t size, std::vector<uint8_t>* dib) {
+    if (size < kBmpFileHeaderSize) return kPictureBadFormat;
+    BmpFileHeader file;
+    ReadBmpFileHeader(data, &file);
+    if (file.type != kBmpFileType) return kPictureBadFormat;
     pbase::ByteReader r(data, size);
-    if (r.U16() != 0x4D42) return kPictureBadFormat;
-    r.Skip(8);
-    uint32_t pixelOffset = r.U32();
+    r.Skip(kBmpFileHeaderSize);
+    uint32_t pixelOffset = file.pixelOffset;
     uint32_t infoSize = r.U32();
     if (!r.Ok() || infoSize > size - 14) return kPictureBadFormat;
     DibHeader h;
@@ -40,16 +43,10 @@ int ReadBmp(const uint8_t* data, size_t size, std::vector<uint8_t>* dib) {
         entryBytes = 3;
     } else if (infoSize == 40 || infoSize == 52 || infoSize == 56 || infoSize == 108 ||
                infoSize == 124) {
-        h.width = r.I32();
-        h.height = r.I32();
-        h.planes = r.U16();
-        h.bitCount = r.U16();
-        h.compression = r.U32();
-        h.imageSize = r.U32();
-        h.xPelsPerMeter = r.I32();
-        h.yPelsPerMeter = r.I32();
-        h.coloursUsed = r.U32();
-        h.coloursImportant = r.U32();
+        // The first 40 bytes are the device-independent header.
+        ReadDibHeader(data + 14, &h);
+        h.size = uint32_t(kDibHeaderSize);
+        r.Skip(kDibHeaderSize - 4);
     } else {
         return kPictureBadFormat;
     }

@@ -2,6 +2,8 @@
 // clipboard formats, drop targets and pictures of windows.
 #include "platform/ui/internal.h"
 
+#include "platform/paint/dib.h"
+
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -64,33 +66,20 @@ QString MimeOf(uint32_t format) {
     return QStringLiteral("application/x-zentriq.") + QString::fromLatin1(name.toHex());
 }
 
-void Put16(std::vector<uint8_t>& b, uint16_t v) {
-    b.push_back(uint8_t(v));
-    b.push_back(uint8_t(v >> 8));
-}
-void Put32(std::vector<uint8_t>& b, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b.push_back(uint8_t(v >> (8 * i)));
-}
-
 // A packed DIB (BITMAPINFOHEADER, 24 bits, bottom-up rows padded to 4 bytes).
 std::vector<uint8_t> DibFromImage(const QImage& in) {
     QImage img = in.convertToFormat(QImage::Format_RGB888);
     int w = img.width(), h = img.height();
     int stride = (w * 3 + 3) & ~3;
-    std::vector<uint8_t> b;
+    ppaint::DibHeader head;
+    head.width = w;
+    head.height = h;
+    head.bitCount = 24;
+    head.imageSize = uint32_t(stride * h);
+    head.xPelsPerMeter = head.yPelsPerMeter = 2835;
+    std::vector<uint8_t> b(ppaint::kDibHeaderSize);
     b.reserve(40 + size_t(stride) * h);
-    Put32(b, 40);
-    Put32(b, uint32_t(w));
-    Put32(b, uint32_t(h));
-    Put16(b, 1);
-    Put16(b, 24);
-    Put32(b, 0); // BI_RGB
-    Put32(b, uint32_t(stride * h));
-    Put32(b, 2835);
-    Put32(b, 2835);
-    Put32(b, 0);
-    Put32(b, 0);
+    ppaint::WriteDibHeader(b.data(), head);
     for (int y = h - 1; y >= 0; --y) {
         const uint8_t* s = img.constScanLine(y);
         for (int x = 0; x < w; ++x) {
@@ -107,28 +96,22 @@ std::vector<uint8_t> DibFromImage(const QImage& in) {
 // Qt reads a packed DIB as a BMP file once the 14-byte file header is put
 // before it; the bits start after the info header and the colour table.
 QImage ImageFromDib(const std::vector<uint8_t>& dib) {
-    if (dib.size() < 40) return {};
-    auto get32 = [&](size_t o) {
-        return uint32_t(dib[o]) | uint32_t(dib[o + 1]) << 8 | uint32_t(dib[o + 2]) << 16 |
-               uint32_t(dib[o + 3]) << 24;
-    };
-    uint32_t hdr = get32(0);
+    if (dib.size() < ppaint::kDibHeaderSize) return {};
+    ppaint::DibHeader head;
+    ppaint::ReadDibHeader(dib.data(), &head);
+    uint32_t hdr = head.size;
     if (hdr < 40 || hdr > dib.size()) return {};
-    uint16_t bits = uint16_t(dib[14] | dib[15] << 8);
-    uint32_t compression = get32(16);
-    uint32_t used = get32(32);
+    uint16_t bits = head.bitCount;
+    uint32_t used = head.coloursUsed;
     uint32_t colours = used ? used : (bits <= 8 ? 1u << bits : 0);
-    uint64_t offset = 14 + uint64_t(hdr) + uint64_t(colours) * 4 + (compression == 3 ? 12 : 0);
-    if (offset > dib.size() + 14) return {};
+    uint64_t offset = uint64_t(hdr) + uint64_t(colours) * 4 + (head.compression == 3 ? 12 : 0);
+    if (offset > dib.size()) return {};
+    char fileHead[ppaint::kBmpFileHeaderSize];
+    ppaint::WriteBmpFileHeader(reinterpret_cast<uint8_t*>(fileHead),
+                               ppaint::BmpFileHeaderFor(dib.size(), size_t(offset)));
     QByteArray file;
     file.reserve(int(dib.size()) + 14);
-    file.append("BM");
-    uint32_t total = uint32_t(dib.size() + 14);
-    for (int i = 0; i < 4; ++i)
-        file.append(char(total >> (8 * i)));
-    file.append(4, 0);
-    for (int i = 0; i < 4; ++i)
-        file.append(char(uint32_t(offset) >> (8 * i)));
+    file.append(fileHead, qsizetype(sizeof fileHead));
     file.append(reinterpret_cast<const char*>(dib.data()), qsizetype(dib.size()));
     QImage img;
     img.loadFromData(file, "BMP");

@@ -315,6 +315,55 @@ TEST_F(AnsWrite, RewrittenColumnsWriteTheBytesOfAFormByFormWrite) {
     }
 }
 
+// A pooled answer read through its old pool index column: each cell value's
+// answer is looked up once, and the pool and indexes written are those of a
+// form-by-form write (the first of answers that differ in case alone kept,
+// answers no form holds any more and voided forms' answers left out).
+TEST_F(AnsWrite, APooledColumnTakenFromItsOldIndexesWritesTheBytesOfAFormByFormWrite) {
+    const int pooled = AddScale(SC_WRITTEN, [](SCALE_RCD& s) { s.flags |= 0x80; });
+    ASSERT_EQ(AddQst(pooled), 1);
+    const struct {
+        const char* name;
+        std::vector<const char*> pool;
+        std::vector<uint16_t> cells;
+        std::vector<uint32_t> flags;
+    } cases[] = {
+        {"answers repeated, one no form holds", {"a", "b", "c"}, {2, 1, 2, 0, 2, 1}, {}},
+        {"answers differing in case, a voided form's left out",
+         {"A", "a", "b", "z"},
+         {2, 1, 4, 3, 1, 2},
+         {0x10, 0x10, 0x11, 0x10, 0x10, 0x10}},
+    };
+    DATETIME_ANS when{};
+    Scale_SetDate(&when, 15, 12, 2026);
+    for (const auto& c : cases) {
+        const size_t n = c.cells.size();
+        std::vector<uint32_t> flags = c.flags.empty() ? std::vector<uint32_t>(n, 0x10) : c.flags;
+        std::vector<ColSpec> cols =
+            HeaderCols(flags, std::vector<const char*>(n, "ann"),
+                       std::vector<DATETIME_ANS>(n, when), std::vector<const char*>(n, "a1"));
+        cols.push_back(PoolIndexes(int16_t(pooled), 0, c.pool, c.cells));
+        ASSERT_EQ(Load(AnsSection(kLead, int32_t(n), {0, 4}, cols)), 0) << c.name;
+        int viaOld = -1, formByForm = -1;
+        const Bytes a = WriteAt(0, kLead, &viaOld);
+        const Bytes b = WriteAt(0, kLead, &formByForm, false);
+        ASSERT_EQ(viaOld, 0) << c.name;
+        ASSERT_EQ(formByForm, 0) << c.name;
+        const size_t field = 2 + 20 + 2 + 2 * 2 + 16 * 4;
+        EXPECT_EQ(pbase::LoadU16(&a[field + 14]), FldFlags(2, ANS_STORE_POOL_INDEX, 0, SC_WRITTEN))
+            << c.name;
+        EXPECT_EQ(a, b) << c.name;
+    }
+    // The second case reads back with the answer first met kept.
+    int rc = -1;
+    ASSERT_EQ(Load(WriteAt(0, kLead, &rc)), 0);
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(Text(1, 1), "a");
+    EXPECT_EQ(Text(1, 2), "a");
+    EXPECT_EQ(Text(1, 3), "(none)");
+    EXPECT_EQ(Text(1, 4), "b");
+}
+
 TEST_F(AnsWrite, ASectionPastTheReachOfItsOffsetsIsRefused) {
     AddTwoQuestions();
     ASSERT_EQ(Load(Source({0x10, 0x10, 0x10})), 0);

@@ -143,6 +143,47 @@ TEST_P(AdoDbTest, ValuesMadeForTheirFields) {
     EXPECT_EQ(db->insertCount, 0);
 }
 
+// The records of an export go in as one batch, more than a statement of
+// many rows takes: a record the table refuses in the middle fails the
+// batch, named by its form where the database says which row it was, and
+// the table keeps what it held; a batch without one goes in whole.
+TEST_P(AdoDbTest, ABatchOfRecordsGoesInWholeOrNotAtAll) {
+    Fresh("zq_b", "n INTEGER CHECK (n < 1000), t VARCHAR(20)");
+    Sql("INSERT INTO zq_b VALUES (0, 'before')");
+    Open("zq_b");
+    auto batch = [&](long refused) {
+        EXPECT_EQ(Ado_BeginBatch(db), 0) << db->message;
+        int rc = 0;
+        for (long form = 1; form <= 250 && rc == 0; ++form) {
+            EXPECT_EQ(Ado_BeginRecord(db), 0);
+            EXPECT_EQ(Ado_SetInt(db, 1, form == refused ? 5000 : int32_t(form), form), 1);
+            EXPECT_EQ(Ado_AddValue(db, 1), 0);
+            EXPECT_EQ(Ado_SetText(db, 2, ("form " + std::to_string(form)).c_str(), form), 1);
+            EXPECT_EQ(Ado_AddValue(db, 1), 0);
+            rc = Ado_InsertRecord(db, "zq_b", form);
+        }
+        const int end = Ado_EndBatch(db, rc == 0);
+        return rc ? rc : end;
+    };
+    EXPECT_EQ(batch(130), ADO_FAILED);
+    const std::string m = db->message;
+    EXPECT_EQ(m.rfind("SQL reports ", 0), 0u) << m;
+    // The ODBC data source took the form among the others of its statement.
+    const std::string where = GetParam() == Db::Dsn
+                                  ? " while adding new records exporting forms 1 to 200"
+                                  : " while adding new record exporting form 130";
+    EXPECT_EQ(m.substr(m.size() - std::min(m.size(), where.size())), where) << m;
+    ASSERT_EQ(Ado_OpenTable(db, TableIndex("zq_b"), nullptr, nullptr, nullptr), 0);
+    ASSERT_EQ(db->recordCount, 1u);
+    EXPECT_EQ(Read(1, 2), "before");
+
+    EXPECT_EQ(batch(0), 0) << db->message;
+    ASSERT_EQ(Ado_OpenTable(db, TableIndex("zq_b"), nullptr, nullptr, nullptr), 0);
+    ASSERT_EQ(db->recordCount, 251u);
+    EXPECT_EQ(Read(251, 1), "250");
+    EXPECT_EQ(Read(251, 2), "form 250");
+}
+
 TEST_F(AdoTest, StatementStateErrors) {
     std::string file = dir.File("s.db");
     ASSERT_TRUE(pbase::WriteFileAtomic(file, std::string()));

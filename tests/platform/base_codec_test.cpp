@@ -1,5 +1,9 @@
 #include "platform/base/codec.h"
 
+#include <vector>
+
+#include "platform/base/bytesum.h"
+
 #include <gtest/gtest.h>
 
 using namespace pbase;
@@ -63,4 +67,22 @@ TEST(BaseCodec, SpanWriterIsBounded) {
     EXPECT_EQ(buf[0], 0x44);
     EXPECT_EQ(buf[5], 0x55);
     EXPECT_EQ(LoadI16(buf + 4), 0x5566);
+}
+
+// Every length and start around the 32-byte steps gives the byte-by-byte sum,
+// and the sum wraps at 2^32 as the record files' checksum does.
+TEST(BaseCodec, ByteSumAddsEveryByteModulo2To32) {
+    std::vector<uint8_t> b(200);
+    for (size_t i = 0; i < b.size(); ++i)
+        b[i] = uint8_t(i * 37 + 11);
+    for (size_t from = 0; from < 20; ++from)
+        for (size_t n = 0; from + n <= 150; ++n) {
+            uint32_t want = 0;
+            for (size_t i = from; i < from + n; ++i)
+                want += b[i];
+            ASSERT_EQ(ByteSum(b.data() + from, n), want) << from << " " << n;
+        }
+    const size_t wrap = (size_t(1) << 32) / 255 + 1000; // sums past 2^32
+    std::vector<uint8_t> ff(wrap, 0xFF);
+    EXPECT_EQ(ByteSum(ff.data(), wrap), uint32_t(uint64_t(wrap) * 255));
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -411,6 +412,57 @@ TEST_F(TempDir, CopiesKeepEveryByteAndTheirWriteCanFail) {
     ASSERT_TRUE(ReadFileText(P("dst"), copied));
     EXPECT_EQ(copied, "old bytes");
     EXPECT_EQ(Listed(dir_), (std::vector<std::string>{"dst", "dst2", "src", "version"}));
+}
+
+// A kept copy is the copy CopyFileWritable makes (bytes, last-write time,
+// mode writable by its owner); a source changed since is read again, and a
+// target that holds the copy is left as it is, one that does not is replaced.
+TEST_F(TempDir, AKeptCopyIsTheCopyAndLeavesATargetThatHoldsIt) {
+    struct stat a {
+    }, b{};
+    const auto sameTime = [](const struct stat& x, const struct stat& y) {
+        return x.st_mtim.tv_sec == y.st_mtim.tv_sec && x.st_mtim.tv_nsec == y.st_mtim.tv_nsec;
+    };
+    ASSERT_TRUE(WriteFileAtomic(P("src"), "first"));
+    ASSERT_EQ(::chmod(P("src").c_str(), 0444), 0);
+    ASSERT_TRUE(CopyFileWritableKept(P("src"), P("dst")));
+    std::string copied;
+    ASSERT_TRUE(ReadFileText(P("dst"), copied));
+    EXPECT_EQ(copied, "first");
+    ASSERT_EQ(::stat(P("src").c_str(), &a), 0);
+    ASSERT_EQ(::stat(P("dst").c_str(), &b), 0);
+    EXPECT_TRUE(sameTime(a, b));
+    EXPECT_EQ(b.st_mode & 07777, 0644u);
+
+    // Held: the same file stays (its inode too).
+    ASSERT_TRUE(CopyFileWritableKept(P("src"), P("dst")));
+    struct stat again {};
+    ASSERT_EQ(::stat(P("dst").c_str(), &again), 0);
+    EXPECT_EQ(again.st_ino, b.st_ino);
+
+    // Changed bytes of the same size and time in the target: replaced.
+    ASSERT_EQ(::chmod(P("dst").c_str(), 0644), 0);
+    {
+        File f;
+        ASSERT_TRUE(f.Open(P("dst"), OpenMode::ReadWrite));
+        ASSERT_TRUE(f.Write("FIRST", 5));
+    }
+    const struct timespec times[2] = {a.st_atim, a.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, P("dst").c_str(), times, 0), 0);
+    ASSERT_TRUE(CopyFileWritableKept(P("src"), P("dst")));
+    ASSERT_TRUE(ReadFileText(P("dst"), copied));
+    EXPECT_EQ(copied, "first");
+
+    // A source changed since is copied as it is now.
+    ASSERT_EQ(::chmod(P("src").c_str(), 0644), 0);
+    ASSERT_TRUE(WriteFileAtomic(P("src"), "second, longer"));
+    ASSERT_TRUE(CopyFileWritableKept(P("src"), P("dst")));
+    ASSERT_TRUE(ReadFileText(P("dst"), copied));
+    EXPECT_EQ(copied, "second, longer");
+    // A missing source fails and leaves the target.
+    EXPECT_FALSE(CopyFileWritableKept(P("none"), P("dst")));
+    ASSERT_TRUE(ReadFileText(P("dst"), copied));
+    EXPECT_EQ(copied, "second, longer");
 }
 
 TEST_F(TempDir, WildcardListing) {

@@ -210,54 +210,67 @@ TEST(DbPostgres, MoneyReadsAsCurrency) {
 }
 
 // A bulk copy belongs to the transaction under way: another statement ends
-// it first and sees its rows, a rollback takes them with it; a refused row
-// fails the whole copy and is named by its number. Only PostgreSQL has it.
-TEST(DbPostgres, CopyRowsGoWithTheirTransaction) {
-    ZQ_REQUIRE_POSTGRES();
-    Connection conn;
-    ASSERT_TRUE(conn.Open(pdb::testing::Postgres().ConnText(), "")) << conn.Error();
+// it first and sees its rows, typed by their columns, a rollback takes them
+// with it; a refused row fails the copy, named by its number where the
+// database says which it was. The rows are more than an ODBC statement
+// takes at once, and a refused one stands in the middle of a statement.
+TEST_P(DbTest, CopyRowsGoWithTheirTransaction) {
     ASSERT_TRUE(conn.CanCopyRows());
-    conn.Exec("DROP TABLE IF EXISTS zq_copy", {});
-    ASSERT_TRUE(conn.Exec("CREATE TABLE zq_copy (n integer CHECK (n < 10), t text, d date, "
-                          "b boolean)",
-                          {}));
+    Fresh("zq_copy", "n INTEGER CHECK (n < 1000), t VARCHAR(40), d DATE, b BOOLEAN");
     const std::vector<std::string> cols = {"n", "t", "d", "b"};
     const std::vector<int> types = {pdb::kAdInteger, pdb::kAdVarWChar, pdb::kAdDBDate,
                                     pdb::kAdBoolean};
-    auto count = [&] {
+    auto count = [&](const std::string& where = "", const std::vector<Connection::Param>& p = {}) {
         int64_t n = -1;
-        EXPECT_TRUE(conn.QueryInt("SELECT count(*) FROM zq_copy", {}, n)) << conn.Error();
+        EXPECT_TRUE(conn.QueryInt("SELECT count(*) FROM zq_copy" + where, p, n)) << conn.Error();
         return n;
     };
+    constexpr int kRows = 250;
+    std::vector<std::string> numbers;
+    for (int n = 0; n < kRows; ++n)
+        numbers.push_back(std::to_string(n) + (n % 2 ? ".0" : ""));
+    const char* typed[] = {nullptr, "tab\there\\ \xE9t\xE9", "Mar 7, 2003", "Yes"};
+    const char* nulls[] = {"7", nullptr, nullptr, "0"};
+    // kRows rows, the one at refuse with a number its column refuses.
+    auto copy = [&](int refuse, int64_t* refused) {
+        if (!conn.CopyBegin("zq_copy", cols, types)) return false;
+        bool ok = true;
+        for (int n = 0; n < kRows && ok; ++n) {
+            typed[0] = n == refuse ? "1200" : numbers[size_t(n)].c_str();
+            ok = conn.CopyRow(n == kRows - 1 ? nulls : typed, refused);
+        }
+        return ok && conn.CopyEnd(refused);
+    };
+    int64_t refused = -1;
     ASSERT_TRUE(conn.Begin());
-    ASSERT_TRUE(conn.CopyBegin("zq_copy", cols, types)) << conn.Error();
-    const char* a[] = {"1", "tab\there\\", "Mar 7, 2003", "Yes"};
-    const char* b[] = {"2.0", nullptr, nullptr, "0"};
-    ASSERT_TRUE(conn.CopyRow(a));
-    ASSERT_TRUE(conn.CopyRow(b));
-    EXPECT_TRUE(conn.Copying());
-    EXPECT_EQ(count(), 2); // the query ended the copy
-    EXPECT_FALSE(conn.Copying());
-    int64_t nulls = -1;
-    ASSERT_TRUE(conn.QueryInt("SELECT count(*) FROM zq_copy WHERE t = ? AND d = '2003-03-07' AND b",
-                              {{"tab\there\\", pdb::kAdVarWChar}}, nulls));
-    EXPECT_EQ(nulls, 1);
+    ASSERT_TRUE(copy(-1, &refused)) << conn.Error();
     ASSERT_TRUE(conn.CopyBegin("zq_copy", cols, types));
-    ASSERT_TRUE(conn.CopyRow(a));
-    ASSERT_TRUE(conn.Rollback()) << conn.Error();
-    EXPECT_EQ(count(), 0);
+    ASSERT_TRUE(conn.CopyRow(nulls));
+    EXPECT_TRUE(conn.Copying());
+    EXPECT_EQ(count(), kRows + 1); // the query ended the copy
+    EXPECT_FALSE(conn.Copying());
+    EXPECT_EQ(count(" WHERE t = ? AND d = '2003-03-07' AND b AND n < ?",
+                    {{typed[1], pdb::kAdVarWChar}, {"1000", pdb::kAdInteger}}),
+              kRows - 1);
+    EXPECT_EQ(count(" WHERE t IS NULL AND d IS NULL AND NOT b AND n = 7"), 2);
+    ASSERT_TRUE(conn.Commit()) << conn.Error();
 
     ASSERT_TRUE(conn.Begin());
     ASSERT_TRUE(conn.CopyBegin("zq_copy", cols, types));
-    const char* bad[] = {"12", "x", nullptr, nullptr};
-    for (const char* const* row : {a, b, bad, a})
-        ASSERT_TRUE(conn.CopyRow(row));
-    int64_t refused = -1;
-    EXPECT_FALSE(conn.CopyEnd(&refused));
-    EXPECT_EQ(refused, 2);
-    EXPECT_NE(conn.Error().find("zq_copy_n_check"), std::string::npos) << conn.Error();
-    ASSERT_TRUE(conn.Rollback());
-    EXPECT_EQ(count(), 0);
+    ASSERT_TRUE(conn.CopyRow(nulls));
+    ASSERT_TRUE(conn.Rollback()) << conn.Error();
+    EXPECT_EQ(count(), kRows + 1);
+
+    ASSERT_TRUE(conn.Begin());
+    EXPECT_FALSE(copy(120, &refused));
+    EXPECT_FALSE(conn.Error().empty());
+    EXPECT_NE(conn.Error().find(GetParam() == Db::Postgres ? "zq_copy_n_check" : "CHECK"),
+              std::string::npos)
+        << conn.Error();
+    // PostgreSQL and SQLite say which row; ODBC sent it among others.
+    EXPECT_EQ(refused, GetParam() == Db::Dsn ? -1 : 120);
+    ASSERT_TRUE(conn.Rollback()) << conn.Error();
+    EXPECT_EQ(count(), kRows + 1);
 }
 
 // A new file stands under a temporary name until it is complete; the file it

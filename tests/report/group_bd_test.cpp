@@ -68,9 +68,9 @@ TEST_F(GroupBdTest, TwoGroupsStepComponentByComponent) {
     ASSERT_EQ(Tally_NextGroupComponent(&bd), 0);
     EXPECT_STREQ(bd.label, "Taste vs Flavour");
     // Mean of ratings 1, 2 and 5 over the 4 forms.
-    EXPECT_FLOAT_EQ(bd.stats[0], 8.0f / 3);
-    EXPECT_FLOAT_EQ(bd.stats[1], 8.0f / 3);
-    EXPECT_FLOAT_EQ(bd.counts[0], 4);
+    EXPECT_DOUBLE_EQ(bd.stats[0], 8.0 / 3);
+    EXPECT_DOUBLE_EQ(bd.stats[1], 8.0 / 3);
+    EXPECT_DOUBLE_EQ(bd.counts[0], 4);
     ASSERT_EQ(Tally_NextGroupComponent(&bd), 0);
     EXPECT_STREQ(bd.label, "Price vs Cost");
     EXPECT_EQ(Tally_NextGroupComponent(&bd), -1);
@@ -138,7 +138,7 @@ TEST_F(GroupBdTest, StatisticLabelsAndLegendPrefix) {
     cmp.stat.boxes = 0x11;
     ASSERT_EQ(Begin(0), 0);
     ASSERT_EQ(Tally_NextGroupComponent(&bd), 0);
-    EXPECT_FLOAT_EQ(bd.stats[0], 25);
+    EXPECT_DOUBLE_EQ(bd.stats[0], 25);
     EXPECT_EQ(Tally_GroupEntryReversed(&bd, 0), 0);
     EXPECT_EQ(projutil::TopErr(&mu), 0);
 }
@@ -151,10 +151,10 @@ TEST_F(GroupBdTest, OneGroupUnderTwoFormSelects) {
     cmp.formSels[1] = int16_t(AddSel(nullptr, Weights(2, 0.5f, 1)));
     ASSERT_EQ(Begin(0), 0);
     ASSERT_EQ(Tally_NextGroupComponent(&bd), 0);
-    EXPECT_FLOAT_EQ(bd.counts[0], 4);
-    EXPECT_FLOAT_EQ(bd.counts[1], 5);
-    EXPECT_FLOAT_EQ(bd.stats[0], 8.0f / 3);
-    EXPECT_FLOAT_EQ(bd.stats[1], 11.0f / 5);
+    EXPECT_DOUBLE_EQ(bd.counts[0], 4);
+    EXPECT_DOUBLE_EQ(bd.counts[1], 5);
+    EXPECT_DOUBLE_EQ(bd.stats[0], 8.0 / 3);
+    EXPECT_DOUBLE_EQ(bd.stats[1], 11.0 / 5);
     EXPECT_STREQ(bd.label, "Taste");
     EXPECT_EQ(projutil::TopErr(&mu), 0);
 }

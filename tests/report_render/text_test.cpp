@@ -318,6 +318,50 @@ TEST_F(TextFigTest, AnswersKeptByTheirPlacesLayOutAsTheirTexts) {
     }
 }
 
+// A written answer with a word far wider than the figure (300 letters),
+// run in and one per line: the figure keeps its width, the word broken where
+// the width ends; every line stands within the width and the lines take the
+// whole text, as it is read again to be painted.
+TEST_F(TextFigTest, AWordWiderThanTheFigureBreaksWhereTheWidthEnds) {
+    std::vector<TallyForm> forms(2);
+    const std::string word(300, 'm');
+    forms[0].written = "before " + word + " after";
+    forms[1].written = "short";
+    LoadForms(forms);
+    fig.item.item = 3;
+    Qst_GetScale(Qst_ProjectStore(), 3)->flags |= 0x180; // long unique: listed
+    const int width = 4320, h = Lh();
+    ASSERT_GT(painter.TextLineLen(word.c_str()), 3 * width);
+    for (int runIn : {0, 1}) {
+        SCOPED_TRACE(runIn ? "run in" : "one per line");
+        Fig_SetTextOpts(&tile, runIn << 2);
+        ASSERT_EQ(Lay(width), 0) << std::hex << TopError();
+        LINE_BLOCK* b = Block();
+        ASSERT_NE(b, nullptr);
+        int items = 0;
+        for (int k = 0; k < b->itemCount; ++k) {
+            const LINE_ITEM& it = b->items[k];
+            if (LineItem_Kind(it) != 3) continue;
+            std::string text;
+            LineList_ItemText(b, it, &text);
+            if (text.find(word) == std::string::npos) continue;
+            ++items;
+            const int wrapW =
+                runIn ? width - it.indent : std::max(h, width - it.indent - 2 * h / 3);
+            const TEXTWRAP* w = it.wrap;
+            ASSERT_NE(w, nullptr);
+            EXPECT_GT(w->count, 3);
+            size_t bytes = 0;
+            for (int n = 0; n < w->count; ++n) {
+                EXPECT_LE(w->lines[n].width, wrapW) << "line " << n;
+                bytes += size_t(LineBytes(w->lines[n]));
+            }
+            EXPECT_EQ(bytes, text.size());
+        }
+        EXPECT_EQ(items, 1);
+    }
+}
+
 } // namespace
 
 namespace {

@@ -3,7 +3,36 @@
 // change to a stored layout (a field moved, widened, dropped or turned
 // run-time) shows as a difference to that listing. A deliberate change is
 // taken into the listing by running this test with ZQ_UPDATE_LAYOUTS=1.
+#include "answers/ans_db.h"
+#include "answers/formwgt.h"
+#include "answers/sdf.h"
+#include "answers_ui/prtdata.h"
+#include "app/item_output.h"
+#include "interchange/exp_map.h"
+#include "interchange/imp_map.h"
+#include "platform/paint/dib.h"
+#include "project/doc.h"
+#include "project/docaccess.h"
+#include "project/doclist.h"
+#include "project/docsettings.h"
+#include "project/hdrftr.h"
+#include "project/kiosk.h"
+#include "project/logins.h"
+#include "project/pagelist.h"
+#include "project/picture.h"
+#include "project/pipes.h"
+#include "project/projfile_hdr.h"
+#include "project/projhist.h"
+#include "project/sdfile.h"
+#include "project/sites.h"
+#include "project/websettings.h"
+#include "questionnaire/lang_file.h"
+#include "questionnaire/qst_file.h"
+#include "questionnaire/scale_file.h"
+#include "render/render_layouts.h"
+#include "report/rpt_layouts.h"
 #include "tiles/tile_rcd_layouts.h"
+#include "util/paint_types.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +48,23 @@ const char* const kListing = ZQ_TEST_DATA "/record_layouts.txt";
 
 std::string AllLayouts() {
     std::string out;
-    out += "# tiles\n" + Tile_RcdLayouts();
+    out += "# tiles\n" + Tile_RcdLayouts() + Tile_FileLayouts() + TxSty_Layouts() + Skip_Layouts() +
+           Clip_Layouts() + Clip_TagLayouts();
+    out += "# questionnaire\n" + Qst_FileLayouts() + Scale_FileLayouts() + Lang_FileLayouts();
+    out +=
+        "# answers\n" + Ans_DbLayouts() + Sdf_Layouts() + PrintData_Layouts() + FormWgt_Layouts();
+    out += "# report\n" + FigItems_Layouts() + FigGroups_Layouts() + Fig_FileLayouts() +
+           Banner_Layouts() + Rescale_Layouts() + RptOn_Layouts() + QGroup_Layouts() +
+           Fill_Layouts() + RptLbl_Layouts();
+    out += "# interchange\n" + ExpMap_Layouts() + ImpMap_Layouts();
+    out += "# project\n" + Proj_HeaderLayouts() + Proj_HistLayouts() + DocList_Layouts() +
+           Doc_Layouts() + DocSettings_Layouts() + Web_Layouts() + HdrFtr_Layouts() +
+           WebSet_LaunchLayouts() + Pipe_Layouts() + Kiosk_Layouts() + Login_Layouts() +
+           Site_Layouts() + PageList_Layouts() + Pic_Layouts() + Sdf_HeaderLayouts();
+    out += "# pictures and the rest\n" + ppaint::DibHeaderLayout() + ppaint::BmpFileHeaderLayout() +
+           FacePrefs_Layouts() + ItemOutput_Layouts();
+    out += "# kept in spare bytes\n" + Tile_AnchorAtLayouts() + Gfx_LayoutLayouts() +
+           Pie_ValuesLayouts() + WebHF_GeomLayouts() + Login_ButtonsLayouts();
     return out;
 }
 

@@ -180,6 +180,32 @@ TEST_P(AnswersDb, FormsImportedFromATableNameTheDatabaseAsTheirSource) {
     EXPECT_EQ(Text(2, 0, 1), "Volvo");
 }
 
+// Makes and comments written over several lines in a table, imported into
+// questions that take a single line: the lines of each answer are joined by
+// a blank, as the comma import joins them, and the log says so under each
+// question's field (they became blanks without a word).
+TEST_P(AnswersDb, LineBreaksOfATableAreJoinedAndLogged) {
+    ASSERT_NO_FATAL_FAILURE(StartSaved("Lines"));
+    Table("lines", "rating INTEGER, make VARCHAR(40), comments VARCHAR(200)");
+    const char* const rows[][3] = {{"1", "Vol\r\nvo", "Fine\r\nreally\r\n\r\nthanks"},
+                                   {"2", "Fiat", "a\nb"},
+                                   {"1", "Audi", "plain"}};
+    for (const auto& r : rows)
+        ASSERT_TRUE(
+            db.Exec("INSERT INTO lines VALUES (?, ?, ?)",
+                    {{r[0], pdb::kAdInteger}, {r[1], pdb::kAdVarWChar}, {r[2], pdb::kAdVarWChar}}))
+            << db.Error();
+    const std::string log = ImportTable("lines", ByNumber(3));
+    ASSERT_EQ(Ans_GetFormCount(), 3);
+    EXPECT_EQ(Text(2, 0, 1), "Vol vo");
+    EXPECT_EQ(Text(3, 0, 1), "Fine really thanks");
+    EXPECT_EQ(Text(3, 0, 2), "a b");
+    EXPECT_EQ(Text(3, 0, 3), "plain");
+    for (const char* line :
+         {"\tline breaks joined in 1 answer of Q2", "\tline breaks joined in 2 answers of Q3"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << log;
+}
+
 // Forms exported into a table with the form fields and imported back into
 // the questionnaire without forms, after another client of the database
 // read part of the table: each form comes back with its number (a server

@@ -10,6 +10,7 @@
 #include "project/projhist.h"
 #include "project/project.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ enum : int {
     kFileClose = 57602,
     kFileOpen = 32947,
     kImportComma = 32838,
+    kImportTab = 32844,
     kImportTypewell = 32836,
     kBatchTypewell = 33085,
     kImportPollmark = 32842,
@@ -86,13 +88,14 @@ protected:
         });
         return log;
     }
-    // The import sheet of a comma file (names in record 1, field q into
-    // question q for every question) or another kind of file taken through as it comes, the
-    // single-line box cleared on the Data Cleaning page for the questions
-    // that take multiple lines, the map not kept; the log's text.
+    // The import sheet of a comma or tab file (names in record 1, field q
+    // into question q for every question) or another kind of file taken
+    // through as it comes, the single-line box cleared on the Data Cleaning
+    // page for the questions that take multiple lines, the map not kept; the
+    // log's text.
     std::string ImportCleaned(int command, const std::string& path, const std::vector<int>& lines) {
         std::string log;
-        const bool comma = command == kImportComma;
+        const bool comma = command == kImportComma || command == kImportTab;
         Step(command, [&](Script& s) {
             s.OpenFile(path).Sheet([&](pui::PropertySheet& w) {
                 if (comma)
@@ -256,8 +259,8 @@ TEST_F(AnswersIo, ClosingTheImportSheetOnAnUnchangedMapAsksNothing) {
     EXPECT_EQ(Ans_GetFormCount(), 1);
 }
 
-// Makes and comments written over several lines, imported from a comma file
-// and from a Pollmark file the program wrote with the same answers, into a
+// Makes and comments written over several lines, imported from a comma file,
+// a tab file and a Pollmark file the program wrote with the same answers, into a
 // questionnaire whose questions take a single line, the comments' row of
 // Data Cleaning either left so or set to take multiple lines: each route
 // stores the same answers, the lines of a single-line answer joined by a
@@ -266,9 +269,11 @@ TEST_F(AnswersIo, ClosingTheImportSheetOnAnUnchangedMapAsksNothing) {
 // kept them all).
 TEST_F(AnswersIo, LineBreaksOfWrittenAnswersGoTheSameWayThroughEveryImport) {
     ASSERT_NO_FATAL_FAILURE(StartCars());
-    const std::string csv = WriteFile(
-        "lines.csv", "Car,Make,Comments\r\n1,\"Vol\r\nvo\",\"Fine\r\nreally\r\n\r\nthanks\"\r\n"
-                     "2,Fiat,\"a\nb\"\r\n1,Audi,plain\r\n");
+    std::string lines = "Car,Make,Comments\r\n1,\"Vol\r\nvo\",\"Fine\r\nreally\r\n\r\nthanks\"\r\n"
+                        "2,Fiat,\"a\nb\"\r\n1,Audi,plain\r\n";
+    const std::string csv = WriteFile("lines.csv", lines);
+    std::replace(lines.begin(), lines.end(), ',', '\t');
+    const std::string tab = WriteFile("lines.txt", lines);
     // The Pollmark file: the same answers, every line kept.
     ASSERT_NO_FATAL_FAILURE(CarsAs("Lines"));
     ImportCleaned(kImportComma, csv, {2, 3});
@@ -304,12 +309,15 @@ TEST_F(AnswersIo, LineBreaksOfWrittenAnswersGoTheSameWayThroughEveryImport) {
     };
     int n = 0;
     for (const auto& c : kCases)
-        for (const int route : {kImportComma, kImportPollmark}) {
+        for (const int route : {kImportComma, kImportTab, kImportPollmark}) {
             SCOPED_TRACE(std::to_string(c.lines.size()) + " multi-line, route " +
                          std::to_string(route));
             ASSERT_NO_FATAL_FAILURE(CarsAs("Into" + std::to_string(++n)));
-            const std::string log =
-                ImportCleaned(route, route == kImportComma ? csv : pm3, c.lines);
+            const std::string log = ImportCleaned(route,
+                                                  route == kImportComma ? csv
+                                                  : route == kImportTab ? tab
+                                                                        : pm3,
+                                                  c.lines);
             EXPECT_EQ(texts(2), makes);
             EXPECT_EQ(texts(3), c.comments);
             EXPECT_EQ(joinedLines(log), c.log) << log;

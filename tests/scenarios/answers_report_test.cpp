@@ -547,21 +547,6 @@ protected:
             out.emplace_back(f, 50.0 / (100.0 * genders[f->gender] / n));
         return out;
     }
-    // Document > Properties of the report in front: the digits after the
-    // decimal of its figures' percents and statistics.
-    void SetReportDecimals(int percents, int statistics) {
-        Step(kDocProperties, [&](Script& s) {
-            s.Sheet([&](pui::PropertySheet& w) {
-                for (int i = 0; i < w.GetPageCount(); ++i)
-                    if (w.GetPage(i)->Caption() == "General") {
-                        ASSERT_TRUE(w.SetActivePage(i));
-                        w.GetPage(i)->Item(3563).SetText(std::to_string(percents));
-                        w.GetPage(i)->Item(3564).SetText(std::to_string(statistics));
-                    }
-                EXPECT_TRUE(w.Press(pui::kIdOk));
-            });
-        });
-    }
     // Page Down through the report in its view to its end, every page
     // painted as it comes.
     void PageThrough(int report) {

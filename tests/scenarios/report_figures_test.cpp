@@ -5,6 +5,7 @@
 #include "scenario_fixture.h"
 
 #include "answers/ans_access.h"
+#include "appstate/intl.h"
 #include "answers_ui/formsel_dlg.h"
 #include "project/doclist.h"
 #include "report_dialogs/figpage_cmpgrp.h"
@@ -12,7 +13,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <sstream>
 
@@ -37,6 +40,14 @@ enum : int {
     kLegendBelow = 3898,
     kPieCounts = 3899,
     kPiePercents = 3787,
+    // Document > Properties; the Executive Summary's page and its text
+    // style
+    kDocProperties = 32857,
+    kExSummPage = 1355,
+    kExSummStyle = 3309,
+    // Paper codes of the print dialog
+    kLetter = 1,
+    kA4 = 9,
 };
 
 using Page = std::function<void(pui::PropertyPage&)>;
@@ -49,6 +60,14 @@ enum : int {
     kGroupGrid = 2484,
     kItemsKind = 4176,
     kWeightedKind = 2438,
+    kPointsKind = 2437,
+    // The Points page, its item list and points grid; the Output Bins page
+    // and its range text
+    kPointsPage = 1275,
+    kPointsList = 2440,
+    kPointsGrid = 4177,
+    kBinsPage = 1276,
+    kBinsRange = 4181,
     // The figure sheet's crosstab page, its question radio and list; the
     // statistics page's Replies box
     kXtabPage = 1243,
@@ -162,7 +181,8 @@ protected:
                 }
                 EXPECT_TRUE(w.Press(pui::kIdWizNext));
                 EXPECT_TRUE(w.GetActivePage()->Press(kind));
-                if (kind == kWeightedKind) EXPECT_TRUE(w.Press(pui::kIdWizNext));
+                if (kind == kWeightedKind || kind == kPointsKind)
+                    EXPECT_TRUE(w.Press(pui::kIdWizNext));
                 EXPECT_TRUE(w.Press(pui::kIdWizFinish));
             });
         });
@@ -182,6 +202,68 @@ protected:
                 EXPECT_TRUE(w.Press(pui::kIdOk));
             });
         });
+    }
+    // The group of the two ratings (On Scales/Rescales) and a form select
+    // of the forms under 40, each made through its own sheet.
+    void InsertMealAndUnder40() {
+        InsertGroup("Meal", kItemsKind);
+        Step(kInsertFormSel, [](Script& s) {
+            s.Dialog(FSDLG_TEMPLATE, [](pui::TopWnd& w) {
+                pui::Dialog& d = *w.AsDialog();
+                d.Item(FSDLG_NAME).SetText("Under 40");
+                d.Item(FSDLG_RULE).SetText("Q3 < 40");
+                d.Press(pui::kIdOk);
+            });
+        });
+    }
+    // Insert > Figure > Compare Group Pairs of the group "Meal" in the
+    // pairing, "Under 40" the second entry's form select (the first's when
+    // two groups are compared), drawn as the graph type; bars show their
+    // values.
+    void InsertComparison(int mode, int graph) {
+        using P = CFigDlg_For_CmpGrp;
+        InsertFigure(kCompare, "", false, [&](pui::PropertyPage& p) {
+            if (p.TemplateId() == P::kTemplateId) {
+                EXPECT_TRUE(p.Item(mode).Click());
+                ChooseHolding(p.Item(P::kEntry[0].group), "Meal");
+                if (mode != P::kModeTwoSelects) ChooseHolding(p.Item(P::kEntry[1].group), "Meal");
+                ChooseHolding(p.Item(P::kEntry[mode == P::kModeTwoGroups ? 0 : 1].formSel),
+                              "Under 40");
+            }
+            if (p.TemplateId() == kCmpLayout) {
+                EXPECT_TRUE(p.Item(graph).Click());
+                if (graph == kCmpBar && !p.IsItemChecked(kCmpValues))
+                    EXPECT_TRUE(p.Item(kCmpValues).Click());
+            }
+        });
+    }
+    // The means of the food and the service ratings over all forms less
+    // their means over the forms under 40, in double.
+    static std::vector<double> MeanDifferences(const std::vector<FORM>& forms) {
+        double all[2] = {}, under[2] = {};
+        int young = 0;
+        for (const FORM& f : forms) {
+            all[0] += f.food, all[1] += f.service;
+            if (f.age < 40) under[0] += f.food, under[1] += f.service, ++young;
+        }
+        std::vector<double> v;
+        for (int k = 0; k < 2; ++k)
+            v.push_back(all[k] / double(forms.size()) - under[k] / young);
+        return v;
+    }
+    // File > Print to the PDF file on the paper: its number of pages.
+    int PrintedPages(const std::string& name, int paper) {
+        PrintReport(name, paper);
+        const std::string info = Shell("pdfinfo '" + root + "/docs/" + name + "'");
+        const size_t at = info.find("Pages:");
+        return at == std::string::npos ? 0 : std::atoi(info.c_str() + at + 6);
+    }
+    // A comment of about 1,900 characters whose words run up to 131 letters.
+    static std::string LongWordsComment() {
+        std::string comment;
+        for (int w = 0; comment.size() < 1900; ++w)
+            comment += std::string(w % 5 == 0 ? 131 : 7, char('a' + w % 26)) + " ";
+        return comment;
     }
     // The words after the label on the first line that starts with it.
     static std::vector<std::string> WordsAfter(const std::string& text, const std::string& label) {
@@ -215,10 +297,7 @@ protected:
 // long cell broken where its column ends and cut with "[more]...".
 TEST_F(ReportFigures, ADataTableWithALongWrittenAnswerShowsEveryForm) {
     std::vector<FORM> forms = Generate(30);
-    std::string comment;
-    for (int w = 0; comment.size() < 1900; ++w)
-        comment += std::string(w % 5 == 0 ? 131 : 7, char('a' + w % 26)) + " ";
-    forms[3].comment = comment;
+    forms[3].comment = LongWordsComment();
     StartWith(forms);
     ASSERT_FALSE(HasFailure());
     const int table = Report(RPT_DATA_TABLE);
@@ -236,6 +315,79 @@ TEST_F(ReportFigures, ADataTableWithALongWrittenAnswerShowsEveryForm) {
     for (size_t i = 1; i <= forms.size(); ++i)
         want.push_back(std::to_string(i));
     EXPECT_EQ(numbers, want) << printed;
+}
+
+// A comment of long words, one of 300 letters, in the Executive Summary
+// shown in the "Slide Figure" text style chosen in its Document > Properties:
+// its text figure breaks each word too long for its column where the column
+// ends, so that every word of the printout stands inside the margins and the
+// comment is printed whole, in order.
+TEST_F(ReportFigures, TheExecutiveSummaryBreaksWordsTooLongForItsColumn) {
+    std::vector<FORM> forms = Generate(30);
+    const std::string comment = LongWordsComment() + std::string(300, 'm') + " end";
+    forms[3].comment = comment;
+    StartWith(forms);
+    ASSERT_FALSE(HasFailure());
+    const int summary = Report(RPT_EXSUMM);
+    ASSERT_GT(summary, 0);
+    ShowDoc(summary);
+    Step(kDocProperties, [](Script& s) {
+        s.Sheet([](pui::PropertySheet& w) {
+            for (int i = 0; i < w.GetPageCount(); ++i)
+                if (w.GetPage(i)->TemplateId() == kExSummPage) {
+                    ASSERT_TRUE(w.SetActivePage(i));
+                    ChooseHolding(w.GetPage(i)->Item(kExSummStyle), "Slide Figure");
+                }
+            EXPECT_TRUE(w.Press(pui::kIdOk));
+        });
+    });
+    Step(kFileSave);
+    PrintReport("Words.pdf");
+    const std::string pdf = root + "/docs/Words.pdf";
+    const DOCUMENT* d = Doc(summary);
+    const double left = d->margin[0] / 20.0, right = (d->paperWidth - d->margin[1]) / 20.0;
+    const std::string boxes = Shell("pdftotext -bbox '" + pdf + "' -");
+    int words = 0;
+    for (size_t at = boxes.find("<word "); at != std::string::npos;
+         at = boxes.find("<word ", at + 1), ++words) {
+        const double x0 = std::atof(boxes.c_str() + boxes.find("xMin=\"", at) + 6);
+        const double x1 = std::atof(boxes.c_str() + boxes.find("xMax=\"", at) + 6);
+        const size_t text = boxes.find('>', at) + 1;
+        EXPECT_GE(x0, left - 1) << boxes.substr(text, boxes.find('<', text) - text);
+        EXPECT_LE(x1, right + 1) << boxes.substr(text, boxes.find('<', text) - text);
+    }
+    EXPECT_GT(words, 0);
+    auto letters = [](const std::string& t) {
+        std::string v;
+        for (char c : t)
+            if (c >= 'a' && c <= 'z') v += c;
+        return v;
+    };
+    EXPECT_NE(letters(Shell("pdftotext -raw '" + pdf + "' -")).find(letters(comment)),
+              std::string::npos);
+}
+
+// Tables of the ratings inserted one by one until the report takes two
+// pages of letter paper, printed after each insert on A4, then on letter:
+// each print has the pages of the report laid out on the paper chosen in
+// its dialog, also where the two papers take different numbers of pages.
+TEST_F(ReportFigures, APrintCountsThePagesOfThePaperChosenForIt) {
+    const std::vector<FORM> forms = Generate(200);
+    const int report = OpenReport(forms);
+    ASSERT_GT(report, 0);
+    Step(kFileSave);
+    Step(kFigureTiles);
+    int letter = 1, differ = 0;
+    for (int k = 0; k < 12 && letter < 2 && !HasFailure(); ++k) {
+        InsertFigure(kTable, k % 2 ? "Service" : "Food", false);
+        const int a4 = PrintedPages("A4.pdf", kA4);
+        EXPECT_EQ(a4, Doc(report)->pageCount) << "on A4 after table " << k + 1;
+        letter = PrintedPages("Letter.pdf", kLetter);
+        EXPECT_EQ(letter, Doc(report)->pageCount) << "on letter after table " << k + 1;
+        differ += a4 != letter;
+    }
+    EXPECT_EQ(letter, 2);
+    EXPECT_GT(differ, 0);
 }
 
 // A pie of the food ratings with counts and percents, its labels put on the
@@ -328,61 +480,132 @@ TEST_F(ReportFigures, AScoreTableIsCaptionedByItsGroup) {
 // Compare Groups page offers, each with its own graph type: one group by
 // two form selects as a bar graph of the differences of the means, whose
 // values are the means' differences computed here; two groups under the
-// select as a scatterplot; the custom pairing as lines.
+// select as a scatterplot; the custom pairing as lines. The bar graph's
+// value axis, which runs through zero, labels it "0.00".
 TEST_F(ReportFigures, EveryComparisonOfAGroupMadeInItsSheet) {
     const std::vector<FORM> forms = Generate(2000);
     const int report = OpenReport(forms);
     ASSERT_GT(report, 0);
-    InsertGroup("Meal", kItemsKind);
-    Step(kInsertFormSel, [](Script& s) {
-        s.Dialog(FSDLG_TEMPLATE, [](pui::TopWnd& w) {
-            pui::Dialog& d = *w.AsDialog();
-            d.Item(FSDLG_NAME).SetText("Under 40");
-            d.Item(FSDLG_RULE).SetText("Q3 < 40");
-            d.Press(pui::kIdOk);
-        });
-    });
+    InsertMealAndUnder40();
     Step(kFileSave);
     Step(kFigureTiles);
     using P = CFigDlg_For_CmpGrp;
-    auto compare = [&](int mode, int graph) {
-        InsertFigure(kCompare, "", false, [&](pui::PropertyPage& p) {
-            if (p.TemplateId() == P::kTemplateId) {
-                EXPECT_TRUE(p.Item(mode).Click());
-                ChooseHolding(p.Item(P::kEntry[0].group), "Meal");
-                if (mode != P::kModeTwoSelects) ChooseHolding(p.Item(P::kEntry[1].group), "Meal");
-                ChooseHolding(p.Item(P::kEntry[mode == P::kModeTwoGroups ? 0 : 1].formSel),
-                              "Under 40");
-            }
-            if (p.TemplateId() == kCmpLayout) {
-                EXPECT_TRUE(p.Item(graph).Click());
-                if (graph == kCmpBar && !p.IsItemChecked(kCmpValues))
-                    EXPECT_TRUE(p.Item(kCmpValues).Click());
-            }
-        });
-    };
-    compare(P::kModeTwoSelects, kCmpBar);
-    compare(P::kModeTwoGroups, kCmpScatter);
-    compare(P::kModeCustom, kCmpLine);
+    InsertComparison(P::kModeTwoSelects, kCmpBar);
+    InsertComparison(P::kModeTwoGroups, kCmpScatter);
+    InsertComparison(P::kModeCustom, kCmpLine);
     ASSERT_FALSE(HasFailure());
     const std::string printed = PrintReport("Compare.pdf");
     EXPECT_EQ(printed.find("Figure Undefined"), std::string::npos) << printed;
     // The differences of the means, all forms less those under 40, at the
     // figure's two decimals.
-    double all[2] = {}, under[2] = {};
-    int young = 0;
-    for (const FORM& f : forms) {
-        all[0] += f.food, all[1] += f.service;
-        if (f.age < 40) under[0] += f.food, under[1] += f.service, ++young;
-    }
-    for (int k = 0; k < 2; ++k) {
+    for (const double d : MeanDifferences(forms)) {
         char b[32];
-        std::snprintf(b, sizeof b, "%.2f", all[k] / double(forms.size()) - under[k] / young);
+        std::snprintf(b, sizeof b, "%.2f", d);
         EXPECT_NE(printed.find(b), std::string::npos) << b << " in " << printed;
     }
     // Each chart names its components and its groups.
     for (const char* text : {"Difference in", "Food", "Service", "All vs Under 40", "Meal"})
         EXPECT_NE(printed.find(text), std::string::npos) << text << " in " << printed;
+    // The bar graph's value axis runs through zero, labelled "0.00".
+    std::istringstream lines(printed);
+    bool axis = false;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream in(line);
+        const std::vector<std::string> w{std::istream_iterator<std::string>(in), {}};
+        if (w.size() < 4 || std::find(w.begin(), w.end(), "-0.01") == w.end()) continue;
+        axis = true;
+        EXPECT_NE(std::find(w.begin(), w.end(), "0.00"), w.end()) << line;
+    }
+    EXPECT_TRUE(axis) << printed;
+    EXPECT_EQ(printed.find("-0.00"), std::string::npos) << printed;
+}
+
+// The same bar graph of the differences of the means at the report's seven
+// digits for statistics: each bar's value is the difference of the means
+// computed in double and rounded once, half away from zero.
+TEST_F(ReportFigures, ACompareChartShowsItsMeansAsComputedInDouble) {
+    const std::vector<FORM> forms = Generate(700);
+    const int report = OpenReport(forms);
+    ASSERT_GT(report, 0);
+    InsertMealAndUnder40();
+    SetReportDecimals(1, 7);
+    Step(kFileSave);
+    Step(kFigureTiles);
+    InsertComparison(CFigDlg_For_CmpGrp::kModeTwoSelects, kCmpBar);
+    ASSERT_FALSE(HasFailure());
+    const std::string printed = PrintReport("Digits.pdf");
+    for (const double d : MeanDifferences(forms)) {
+        const std::string shown = Intl_FixedText(d, 7);
+        EXPECT_NE(printed.find(shown), std::string::npos) << shown << " in " << printed;
+    }
+}
+
+// A Point Scores group of the two ratings made through its sheet: with no
+// points typed, its Output Bins page says that the points give no answer to
+// bin, and a table of it says why it is undefined; with points typed into
+// the Points grid for each rating (the rating's number for the food, twice
+// that for the service; no answer 0), the page gives the range of the
+// totals, and the table of the score by the food rating shows the mean of
+// each form's points.
+TEST_F(ReportFigures, APointsGroupScoresThePointsTypedOnItsPage) {
+    const std::vector<FORM> forms = Generate(200);
+    const int report = OpenReport(forms);
+    ASSERT_GT(report, 0);
+    auto group = [&](const std::string& name, bool points) {
+        Step(kInsertGroup, [&](Script& s) {
+            s.Sheet([&](pui::PropertySheet& w) {
+                pui::PropertyPage& p = *w.GetActivePage();
+                p.Item(kGroupName).Type(name);
+                pui::GridCtl& grid = p.Grid(kGroupGrid);
+                for (int r = 1; r <= grid.GetRowCount(); ++r) {
+                    const std::string label = grid.GetValue(r, CGS_Items::kColLabel);
+                    if (label == "Q1: Food" || label == "Q2: Service")
+                        grid.ClickCell(r, CGS_Items::kColIn);
+                }
+                EXPECT_TRUE(w.Press(pui::kIdWizNext));
+                EXPECT_TRUE(w.GetActivePage()->Press(kPointsKind));
+                EXPECT_TRUE(w.Press(pui::kIdWizNext));
+                pui::PropertyPage& pts = *w.GetActivePage();
+                ASSERT_EQ(pts.TemplateId(), kPointsPage);
+                for (int item = 0; points && item < 2; ++item) {
+                    EXPECT_TRUE(pts.Item(kPointsList).Choose(item));
+                    pui::GridCtl& g = pts.Grid(kPointsGrid);
+                    ASSERT_EQ(g.GetRowCount(), 6); // the five ratings, no answer
+                    for (int r = 1; r <= 5; ++r)
+                        EXPECT_TRUE(g.TypeCell(r, 3, std::to_string(r * (item + 1))));
+                }
+                EXPECT_TRUE(w.Press(pui::kIdWizNext));
+                pui::PropertyPage& bins = *w.GetActivePage();
+                EXPECT_EQ(bins.TemplateId(), kBinsPage);
+                EXPECT_EQ(bins.Item(kBinsRange).GetText(),
+                          points ? "Points totals can range from 0 to 15"
+                                 : "Points do not produce a usable answer to be binned.");
+                EXPECT_TRUE(w.Press(pui::kIdWizFinish));
+            });
+        });
+    };
+    group("No points", false);
+    group("Meal points", true);
+    Step(kFileSave);
+    Step(kFigureTiles);
+    for (const char* name : {"No points", "Meal points"})
+        InsertFigure(kTable, name, true, [](pui::PropertyPage& p) {
+            if (p.TemplateId() == kXtabPage) {
+                EXPECT_TRUE(p.Item(kXtabQuestion).Click());
+                ChooseHolding(p.Item(kXtabList), "Food");
+            }
+        });
+    const std::string printed = PrintReport("Points.pdf");
+    EXPECT_NE(printed.find("Question group problem on points"), std::string::npos) << printed;
+    std::vector<std::string> means;
+    for (int r = 1; r <= 5; ++r) {
+        int n = 0;
+        double sum = 0;
+        for (const FORM& f : forms)
+            if (f.food == r) ++n, sum += f.food + 2 * f.service;
+        means.push_back(Intl_FixedText(sum / n, 2));
+    }
+    EXPECT_EQ(WordsAfter(printed, "Mean"), means) << printed;
 }
 
 // The ages of 16 to 99 of the forms in the Executive Summary, cut into bins

@@ -255,16 +255,32 @@ protected:
         ExpectSound(32838);
     }
     // File > Print of the document in front to a PDF file in the documents
-    // folder, on letter paper; its text as laid out.
-    std::string PrintReport(const std::string& name) {
+    // folder, on letter paper unless another paper code is given; its text
+    // as laid out.
+    std::string PrintReport(const std::string& name, int paper = 1) {
         const std::string pdf = root + "/docs/" + name;
         Step(57607, [&](Script& s) {
             pui::PrintChoice c;
             c.outputFile = pdf;
-            c.paperCode = 1;
+            c.paperCode = paper;
             s.Print(c);
         });
         return Shell("pdftotext -layout '" + pdf + "' -");
+    }
+    // Document > Properties of the report in front: the digits after the
+    // decimal of its figures' percents and statistics.
+    void SetReportDecimals(int percents, int statistics) {
+        Step(32857, [&](Script& s) {
+            s.Sheet([&](pui::PropertySheet& w) {
+                for (int i = 0; i < w.GetPageCount(); ++i)
+                    if (w.GetPage(i)->Caption() == "General") {
+                        ASSERT_TRUE(w.SetActivePage(i));
+                        w.GetPage(i)->Item(3563).SetText(std::to_string(percents));
+                        w.GetPage(i)->Item(3564).SetText(std::to_string(statistics));
+                    }
+                EXPECT_TRUE(w.Press(pui::kIdOk));
+            });
+        });
     }
     // The program's shipped page templates and page script (from the
     // program folder of the build) in its folder, the web images beside

@@ -576,8 +576,9 @@ TEST_F(WebPublish, ASurveyPublishedInBothFormatsAndAReport) {
     }
 
     // Web Survey Setup > Get Latest Data: on the server an answer file
-    // whose form IDs are invalid and a valid one; the valid one imported,
-    // the other named with its reason.
+    // whose form IDs are invalid, a valid one and one whose second line ends
+    // inside a field's name; the valid one imported, the others named with
+    // their reasons, the unreadable one with its line and field.
     QST_STORE* st = Qst_ProjectStore();
     auto post = [st](const std::string& text, int n, const std::string& extra = "") {
         return "Q4S" + std::to_string(Qst_Get(st, 4)->scale) + "N=" + std::to_string(n) + "&Q6S" +
@@ -588,8 +589,10 @@ TEST_F(WebPublish, ASurveyPublishedInBothFormatsAndAReport) {
     const std::pair<std::string, std::string> data[] = {
         {"svy_20240105_120000.sdh", post("bad", 1, "&FID=x") + post("worse", 2, "&FID=")},
         {"svy_20240106_120000.sdh", post("good", 3) + post("fine", 4)},
+        {"svy_20240107_120000.sdh",
+         post("cut", 5) + "Q4S" + std::to_string(Qst_Get(st, 4)->scale) + "N=6&Q6S\r\n"},
     };
-    std::string list = "FilesFound=2\r\n";
+    std::string list = "FilesFound=3\r\n";
     for (const auto& [name, posts] : data) {
         NetServers::WriteFile(Servers::Get().Root() + "/data/svy/DataArchive/" + name, posts);
         list += name + ",100,20240105120000\r\n";
@@ -614,6 +617,10 @@ TEST_F(WebPublish, ASurveyPublishedInBothFormatsAndAReport) {
     EXPECT_NE(log.find("svy_20240105_120000.sdh -- "), std::string::npos) << log;
     EXPECT_EQ(log.find("svy_20240105_120000.sdh -- \r"), std::string::npos) << log;
     EXPECT_NE(log.find("svy_20240106_120000.sdh -- Import OK"), std::string::npos) << log;
+    EXPECT_NE(log.find("svy_20240107_120000.sdh -- Line 2, field 2 could not be read: the line "
+                       "ends inside its name"),
+              std::string::npos)
+        << log;
     EXPECT_EQ(Ans_GetFormCount(), 2);
 
     // The Executive Summary published as HTML pages.

@@ -110,7 +110,39 @@ TEST_F(HeapTest, ResizeLargeInPlaceAndIntoSmall) {
     int entries = -1;
     mu.HeapUsage(nullptr, nullptr, &sys, nullptr, &entries);
     EXPECT_EQ(entries, 1); // the small chunk stays; the large entries are gone
-    EXPECT_EQ(sys, 32738);
+    // The large blocks given back (20000, 40000 and 30000 bytes) stay
+    // mapped for reuse: held from the system with the chunk, in whole pages.
+    EXPECT_EQ(sys, 32738 + 20480 + 40960 + 32768);
+}
+
+TEST_F(HeapTest, ALargeBlockGivenBackServesTheNextOfItsSpanZeroed) {
+    long before = 0;
+    mu.HeapUsage(nullptr, nullptr, &before, nullptr, nullptr);
+    uint8_t* a = nullptr;
+    mu.ShoAlloc(&a, 100000);
+    std::memset(a, 0x5A, 100000);
+    uint8_t* const at = a;
+    mu.ShoFree(&a);
+    // A block of another span does not take it; one of the same span does,
+    // reading zero as a new one.
+    uint8_t *other = nullptr, *b = nullptr;
+    mu.ShoAlloc(&other, 200000);
+    mu.ShoAlloc(&b, 99000);
+    EXPECT_NE(other, at);
+    ASSERT_EQ(b, at);
+    EXPECT_EQ(mu.ShoSize(b), 99000);
+    for (int i = 0; i < 99000; ++i)
+        ASSERT_EQ(b[i], 0) << i;
+    mu.ShoFree(&b);
+    mu.ShoFree(&other);
+    // Very large blocks are not kept.
+    uint8_t* huge = nullptr;
+    mu.ShoAlloc(&huge, 5 << 20);
+    mu.ShoFree(&huge);
+    long sys = 0;
+    mu.HeapUsage(nullptr, nullptr, &sys, nullptr, nullptr);
+    EXPECT_EQ(sys - before, 102400 + 200704);
+    EXPECT_EQ(mu.ErrStat_HowMany(), 0);
 }
 
 TEST_F(HeapTest, ResizeSmallInPlaceAndByMoving) {
@@ -293,6 +325,47 @@ TEST_F(HeapTest, NewChunkIsTriedFirstAndWalkFollowsTheTable) {
     EXPECT_EQ(all, 95008);
     EXPECT_EQ(sys, 2 * 32738 + 50000);
     EXPECT_EQ(entries, 3);
+}
+
+// A handle is found through the entry found last while that entry still
+// holds it: an entry added before it or removed moves the table, and a
+// handle of another chunk, of a block given back or of no block at all is
+// never taken for it.
+TEST_F(HeapTest, HandlesAreFoundAgainAfterTheTableMoves) {
+    uint8_t *a = nullptr, *b = nullptr, *c = nullptr, *big = nullptr, *big2 = nullptr;
+    mu.ShoAlloc(&a, 15000);
+    EXPECT_EQ(mu.ShoSize(a), 15000);
+    mu.ShoAlloc(&b, 15000);
+    mu.ShoAlloc(&c, 15000); // a second chunk, before the first in the table
+    EXPECT_EQ(mu.ShoSize(a), 15000);
+    EXPECT_EQ(mu.ShoSize(c), 15000);
+    EXPECT_EQ(mu.ShoSize(b), 15000);
+    mu.ShoAlloc(&big, 50000);
+    mu.ShoAlloc(&big2, 60000);
+    EXPECT_EQ(mu.ShoSize(big), 50000);
+    EXPECT_EQ(mu.ShoSize(big2), 60000);
+    uint8_t* const gone = big;
+    mu.ShoFree(&big); // its entry goes; the one after it moves down
+    EXPECT_EQ(mu.ShoSize(big2), 60000);
+    EXPECT_EQ(mu.ShoSize(gone), 0);
+    EXPECT_EQ(Stack(), (Pairs{{0x2504, 0xD909}}));
+    mu.ErrStat_Clear(3);
+    // Inside a chunk's mapping but past its blocks (c is the first block of
+    // its chunk, its header at byte 194), and not in the heap.
+    EXPECT_EQ(mu.ShoSize(c), 15000);
+    EXPECT_EQ(mu.ShoSize(c - 196 + 32740), 0);
+    EXPECT_EQ(Stack(), (Pairs{{0x2504, 0xD909}}));
+    mu.ErrStat_Clear(3);
+    int local = 0;
+    EXPECT_EQ(mu.ShoSize(&local), 0);
+    EXPECT_EQ(Stack(), (Pairs{{0x2504, 0xD909}}));
+    mu.ErrStat_Clear(3);
+    EXPECT_EQ(mu.ShoSize(big2 + 8), 0); // a large block is found by its handle alone
+    EXPECT_EQ(Stack(), (Pairs{{0x2504, 0xD909}}));
+    mu.ErrStat_Clear(3);
+    for (uint8_t** p : {&a, &b, &c, &big2})
+        mu.ShoFree(p);
+    EXPECT_EQ(mu.ErrStat_HowMany(), 0);
 }
 
 TEST_F(HeapTest, FreeNeighboursMergeWhenFreed) {

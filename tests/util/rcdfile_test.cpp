@@ -110,6 +110,38 @@ TEST_F(RcdTest, ChecksumsAndSkips) {
     EXPECT_EQ(mu.ErrStat_HowMany(), 0);
 }
 
+// Long runs skipped with their sum (the columns of a large answer section)
+// sum the same bytes from any place, read ahead or not, and leave the file
+// just past them; one that runs past the end is refused as a short one is.
+TEST_F(RcdTest, LongSkipsSumTheirBytes) {
+    Bytes file(size_t(3 << 20) + 7);
+    for (size_t i = 0; i < file.size(); ++i)
+        file[i] = uint8_t(i * 131 + i / 4093);
+    OpenBytes(file);
+    const struct {
+        int64_t at, n;
+        int result;
+    } cases[] = {
+        {0, 1 << 20, 0},
+        {5, (2 << 20) + 3, 0},
+        {int64_t(file.size()) - (1 << 20) - 1, 1 << 20, 0},
+        {int64_t(file.size()) - (1 << 20) + 1, 1 << 20, 5},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(mu.SetFilePos(h, c.at - (c.at > 3 ? 3 : 0)), 0);
+        char lead[3];
+        if (c.at > 3) ASSERT_EQ(mu.BlockRead(h, 3, lead, nullptr), 0); // reads ahead
+        uint32_t cs = 7;
+        EXPECT_EQ(mu.SkipBlock(h, int32_t(c.n), &cs), c.result) << c.at;
+        if (c.result) continue;
+        EXPECT_EQ(cs, 7 + Sum(file, size_t(c.at), size_t(c.at + c.n))) << c.at;
+        uint8_t next = 0;
+        ASSERT_EQ(mu.BlockRead(h, 1, &next, nullptr), 0) << c.at;
+        EXPECT_EQ(next, file[size_t(c.at + c.n)]) << c.at;
+    }
+    EXPECT_EQ(mu.ErrStat_HowMany(), 0);
+}
+
 TEST_F(RcdTest, ShortAndRefusedWrites) {
     MV_HFILE full = nullptr;
     ASSERT_EQ(mu.FileOpen("/dev/full", MV_GENERIC_WRITE, &full, 0), 0);

@@ -135,6 +135,15 @@ TEST_F(ScanFileTest, GeneratedFileReadsBack) {
     for (int r = 1; r <= 700; ++r)
         for (int f = 1; f <= 20; ++f)
             ASSERT_EQ(Field(r, f), value(r, f)) << r << "," << f;
+    // Column by column, each column twice (as a pooled answer's column is
+    // read for its pool, then for its cells), then an earlier column again:
+    // the places the records keep give the same fields.
+    for (int f = 1; f <= 20; ++f)
+        for (int pass = 0; pass < 2; ++pass)
+            for (int r = 1; r <= 700; ++r)
+                ASSERT_EQ(Field(r, f), value(r, f)) << r << "," << f << " pass " << pass;
+    for (int r = 1; r <= 700; ++r)
+        ASSERT_EQ(Field(r, 7), value(r, 7)) << r;
 }
 
 // Indexing takes whole blocks of common records at once when the maximum field
