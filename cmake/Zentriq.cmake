@@ -8,14 +8,71 @@ set(ZQ_TEST_DATA_DIR ${CMAKE_SOURCE_DIR}/tests/data)
 # the same compile in another clone of the tree, and the compiler cache could
 # serve none of them. Once every folder is read, the paths under the source and
 # the build tree are given instead as ZQ_SOURCE_TOP "/..." and
-# ZQ_BINARY_TOP "/...", the two macros of a header every test source includes
-# first; only the sources that use a path then differ between clones.
+# ZQ_BINARY_TOP "/...", the two macros of a header that differs between
+# clones. Only the test sources that read a path, themselves or through a
+# header of tests/ they include, are given that header (and a source that
+# takes a path in some other way fails to compile, naming the macro); the
+# compiler cache serves the others to every clone.
 set(ZQ_TEST_TOPS ${CMAKE_BINARY_DIR}/zq_test_tops.h)
 file(CONFIGURE OUTPUT ${ZQ_TEST_TOPS} CONTENT
      "#define ZQ_SOURCE_TOP \"${CMAKE_SOURCE_DIR}\"\n#define ZQ_BINARY_TOP \"${CMAKE_BINARY_DIR}\"\n")
 
+# Sets <out> to whether <file>, or a file of tests/ or of the build tree that
+# it includes ("..."), however deep, names one of the macros matched by
+# <pattern>. A file not found (a source still to be generated) counts as one
+# that does.
+function(zq_reads_test_paths file pattern out)
+  set(todo ${file})
+  set(seen "")
+  while(todo)
+    list(POP_FRONT todo f)
+    if(f IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${f})
+    if(NOT EXISTS ${f})
+      set(${out} ON PARENT_SCOPE)
+      return()
+    endif()
+    get_property(scanned GLOBAL PROPERTY "ZQ_SCAN_READS:${f}" SET)
+    if(NOT scanned)
+      file(STRINGS ${f} lines REGEX "${pattern}|^[ \t]*#[ \t]*include[ \t]*\"")
+      set(reads OFF)
+      set(includes "")
+      get_filename_component(here ${f} DIRECTORY)
+      foreach(line IN LISTS lines)
+        if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\"")
+          set(name ${CMAKE_MATCH_1})
+          foreach(base ${here} ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+            if(EXISTS ${base}/${name})
+              cmake_path(SET inc NORMALIZE ${base}/${name})
+              if(inc MATCHES "^${CMAKE_SOURCE_DIR}/tests/" OR inc MATCHES "^${CMAKE_BINARY_DIR}/")
+                list(APPEND includes ${inc})
+              endif()
+              break()
+            endif()
+          endforeach()
+        elseif(line MATCHES "${pattern}")
+          set(reads ON)
+        endif()
+      endforeach()
+      set_property(GLOBAL PROPERTY "ZQ_SCAN_READS:${f}" ${reads})
+      set_property(GLOBAL PROPERTY "ZQ_SCAN_INCLUDES:${f}" "${includes}")
+    endif()
+    get_property(reads GLOBAL PROPERTY "ZQ_SCAN_READS:${f}")
+    if(reads)
+      set(${out} ON PARENT_SCOPE)
+      return()
+    endif()
+    get_property(includes GLOBAL PROPERTY "ZQ_SCAN_INCLUDES:${f}")
+    list(APPEND todo ${includes})
+  endwhile()
+  set(${out} OFF PARENT_SCOPE)
+endfunction()
+
 function(zq_relative_test_paths)
   get_property(targets GLOBAL PROPERTY ZQ_TEST_TARGETS)
+  set(names ZQ_TEST_DATA ZQ_SOURCE_TOP ZQ_BINARY_TOP)
   foreach(target ${targets})
     get_target_property(defs ${target} COMPILE_DEFINITIONS)
     set(out "")
@@ -32,6 +89,7 @@ function(zq_relative_test_paths)
           string(SUBSTRING "${value}" ${n} -1 rest)
           if(rest STREQUAL "" OR rest MATCHES "^/")
             set(def "${name}=ZQ_${top}_TOP \"${rest}\"")
+            list(APPEND names ${name})
             break()
           endif()
         endforeach()
@@ -39,13 +97,26 @@ function(zq_relative_test_paths)
       list(APPEND out "${def}")
     endforeach()
     set_property(TARGET ${target} PROPERTY COMPILE_DEFINITIONS "${out}")
-    # Each source waits for the precompiled header (zq_test_pch below).
-    get_property(pch GLOBAL PROPERTY ZQ_TEST_PCH)
+  endforeach()
+  list(REMOVE_DUPLICATES names)
+  list(JOIN names "|" pattern)
+  set(pattern "(^|[^A-Za-z0-9_])(${pattern})([^A-Za-z0-9_]|$)")
+  get_property(pch GLOBAL PROPERTY ZQ_TEST_PCH)
+  foreach(target ${targets})
     get_target_property(dir ${target} SOURCE_DIR)
     get_target_property(sources ${target} SOURCES)
     list(TRANSFORM sources PREPEND ${dir}/ REGEX "^[^/]")
+    # Each source waits for the precompiled header (zq_test_pch below).
     set_source_files_properties(${sources} TARGET_DIRECTORY ${target}
                                 PROPERTIES OBJECT_DEPENDS ${pch}.gch)
+    foreach(source ${sources})
+      cmake_path(SET source NORMALIZE ${source})
+      zq_reads_test_paths(${source} "${pattern}" reads)
+      if(reads)
+        set_source_files_properties(${source} TARGET_DIRECTORY ${target}
+                                    PROPERTIES COMPILE_OPTIONS "-include;${ZQ_TEST_TOPS}")
+      endif()
+    endforeach()
   endforeach()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL zq_relative_test_paths)
@@ -91,7 +162,6 @@ function(zq_add_test name)
   target_link_libraries(${name} PRIVATE ${ZT_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE ZQ_TEST_DATA="${ZQ_TEST_DATA_DIR}")
-  target_compile_options(${name} PRIVATE "SHELL:-include ${ZQ_TEST_TOPS}")
   set_property(GLOBAL APPEND PROPERTY ZQ_TEST_TARGETS ${name})
   # One ctest entry per executable: a process per test case would spend most of
   # the run starting sanitized processes.
