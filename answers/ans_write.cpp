@@ -1129,8 +1129,7 @@ int WriteSection(Writer& w) {
     int rc = w.out.Write(rec, sizeof rec);
     std::vector<uint8_t> index(2 + 2 * size_t(q + 1));
     pbase::StoreI16(index.data(), int16_t(2 * (q + 1)));
-    for (int k = 0; k <= q; ++k)
-        pbase::StoreI16(index.data() + 2 + 2 * k, l->slotIndex[k]);
+    Ans_EncodeSlotIndex(ANS_SLOT_INDEX{l->slotIndex, q + 1}, index.data() + 2);
     if (!rc) rc = w.out.Write(index.data(), int64_t(index.size()));
     if (rc) return rc;
     Bump(w.progress, 1);

@@ -96,7 +96,7 @@ int ReadHeaderRcd(MORVELL_UTIL* u, MV_HFILE h, uint8_t* header, int* len, bool* 
 }
 
 int HeaderRevision(const uint8_t* header) {
-    return pbase::LoadI32(header + 36 + kAnsSettingsRevAt);
+    return Proj_HeaderRevision(header + 36);
 }
 
 ANS_DB* ProjectDb() {
