@@ -710,7 +710,7 @@ void Ans_SetDefDateTimeFmt(DATETIME_FMT* out) {
     Scale_SetTimeFmt(out, ':', 'd', 'g', 0);
     // Bit 9 of the answer-entry options (the low word of the project's
     // preference bits): day.month.year.
-    if (pbase::LoadU16(Proj_PrefBits()) & 0x200)
+    if (Proj_Prefs().entryOptions & 0x200)
         Scale_SetDateFmt(out, '.', 'b', 'e', 'h');
     else
         Scale_SetDateFmt(out, ',', 'f', 'a', 'h');

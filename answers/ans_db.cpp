@@ -276,7 +276,7 @@ const uint64_t* Ans_LiveFormBits(ANS_DB* db, bool* all) {
 }
 
 int Ans_DataRevision(const ANS_DB* db) {
-    return db ? pbase::LoadI32(db->settings + kAnsSettingsRevAt) : 0;
+    return db ? Proj_HeaderRevision(db->settings) : 0;
 }
 
 ANS_DB* Ans_ProjectDb() {
@@ -348,9 +348,22 @@ void Ans_EncodeDbRcd(const ANS_DB_RCD& d, uint8_t out[kAnsDbRcdSize]) {
     pbase::WriteFields(out, kAnsDbRcdSize, d);
 }
 
+template <class IO> void Fields(IO& io, ANS_SLOT_INDEX& x) {
+    io.Run("first", x.first, size_t(x.count));
+}
+
+void Ans_EncodeSlotIndex(const ANS_SLOT_INDEX& x, uint8_t* out) {
+    pbase::WriteFields(out, 2 * size_t(x.count), x);
+}
+
+void Ans_DecodeSlotIndex(const uint8_t* in, ANS_SLOT_INDEX& x) {
+    pbase::ReadFields(in, 2 * size_t(x.count), x);
+}
+
 std::string Ans_DbLayouts() {
     return pbase::LayoutText<ANS_FLD>("ANS_FLD", kAnsFldSize) +
-           pbase::LayoutText<ANS_DB_RCD>("ANS_DB_RCD", kAnsDbRcdSize);
+           pbase::LayoutText<ANS_DB_RCD>("ANS_DB_RCD", kAnsDbRcdSize) +
+           pbase::LayoutText<ANS_SLOT_INDEX>("ANS_SLOT_INDEX");
 }
 
 // ---- making and reading ----
@@ -438,8 +451,8 @@ int Ans_ReadDbLayout(ANS_DB* db, RCD_FILE* file) {
     if (int rc = u->FileReadSizedRcd(h, raw, &len, int16_t(indexSize), &cs)) return rc;
     if (Pending(u)) return Leave(u, kSrcReadLayout);
     if (len != indexSize) return 3;
-    for (int k = 0; k <= slots; ++k)
-        db->slotIndex[k] = pbase::LoadI16(raw + 2 * k);
+    ANS_SLOT_INDEX index{db->slotIndex, slots + 1};
+    Ans_DecodeSlotIndex(raw, index); // in place: each word from its own bytes
 
     db->fields = AllocBlk<ANS_FLD>(u, long(fields + 1) * long(sizeof(ANS_FLD)));
     if (!db->fields) return Pending(u) ? Leave(u, kSrcReadLayout) : 3;

@@ -133,6 +133,14 @@ struct ANS_DB_RCD {
     int16_t slotCount;
 };
 void Ans_EncodeDbRcd(const ANS_DB_RCD& d, uint8_t out[kAnsDbRcdSize]);
+// The slot index record behind it: slotCount + 1 words, for each question
+// slot the first field of its answers (or -1), the last one past the end.
+struct ANS_SLOT_INDEX {
+    int16_t* first;
+    int count;
+};
+void Ans_EncodeSlotIndex(const ANS_SLOT_INDEX& x, uint8_t* out);
+void Ans_DecodeSlotIndex(const uint8_t* in, ANS_SLOT_INDEX& x);
 // The descriptors' layouts, as the layout listing keeps them.
 std::string Ans_DbLayouts();
 

@@ -1129,8 +1129,7 @@ int WriteSection(Writer& w) {
     int rc = w.out.Write(rec, sizeof rec);
     std::vector<uint8_t> index(2 + 2 * size_t(q + 1));
     pbase::StoreI16(index.data(), int16_t(2 * (q + 1)));
-    for (int k = 0; k <= q; ++k)
-        pbase::StoreI16(index.data() + 2 + 2 * k, l->slotIndex[k]);
+    Ans_EncodeSlotIndex(ANS_SLOT_INDEX{l->slotIndex, q + 1}, index.data() + 2);
     if (!rc) rc = w.out.Write(index.data(), int64_t(index.size()));
     if (rc) return rc;
     Bump(w.progress, 1);
@@ -1238,10 +1237,10 @@ ANS_DB* Ans_TakeWrittenDb() {
 
 // ---- the preload form ----
 
-void Ans_PreloadFormBytes(int64_t at, const uint8_t** form, int32_t* size, uint8_t settings[6]) {
+void Ans_PreloadFormBytes(int64_t at, const uint8_t** form, int32_t* size, PROJ_PREFS* settings) {
     MORVELL_UTIL* u = U();
     gPreloadBytes.clear();
-    if (settings) std::memcpy(settings, Proj_PrefBits(), 6);
+    if (settings) *settings = Proj_Prefs();
     const ANS_DB* db = Ans_ProjectDb();
     QST_STORE* s = Store();
     const void* pre = Ans_GetPreloadForm();
@@ -1292,10 +1291,9 @@ int Ans_WritePreloadForm(MV_HFILE h, int64_t at) {
     if (!h) return Fail(u, kSrcPreload, MVERR_NULL_ARG);
     const uint8_t* form = nullptr;
     int32_t size = 0;
-    uint8_t settings[6] = {};
-    Ans_PreloadFormBytes(at, &form, &size, settings);
-    SDF_RCD_HEAD rh{20, kSdfRcdMark, size + 26, -1, {}};
-    std::memcpy(rh.prefs, settings, 6);
+    PROJ_PREFS settings{};
+    Ans_PreloadFormBytes(at, &form, &size, &settings);
+    SDF_RCD_HEAD rh{20, kSdfRcdMark, size + 26, -1, settings};
     uint8_t head[kSdfRecordHead];
     Sdf_EncodeRcdHead(rh, head);
     Out out(u, h);

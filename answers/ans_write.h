@@ -32,6 +32,7 @@
 
 struct ANS_DB;
 struct ANS_FLD;
+struct PROJ_PREFS;
 
 // Texts longer than this are cut when looked up in a pool.
 constexpr int kAnsPoolTextMax = 200;
@@ -63,7 +64,7 @@ int Ans_WritePreloadForm(MV_HFILE h, int64_t at);
 // The preload record's form bytes (with absolute text offsets for a record at
 // file position at) and the 6 bytes of the answer-entry settings; the bytes
 // stay valid until the next call.
-void Ans_PreloadFormBytes(int64_t at, const uint8_t** form, int32_t* size, uint8_t settings[6]);
+void Ans_PreloadFormBytes(int64_t at, const uint8_t** form, int32_t* size, PROJ_PREFS* settings);
 
 // The progress units a save of the section bumps: one for the header, and
 // for each field one and one per 400 forms.

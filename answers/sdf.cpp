@@ -96,7 +96,7 @@ int ReadHeaderRcd(MORVELL_UTIL* u, MV_HFILE h, uint8_t* header, int* len, bool* 
 }
 
 int HeaderRevision(const uint8_t* header) {
-    return pbase::LoadI32(header + 36 + kAnsSettingsRevAt);
+    return Proj_HeaderRevision(header + 36);
 }
 
 ANS_DB* ProjectDb() {
@@ -508,9 +508,9 @@ int Ans_SdfScanIndex(SURVEY_DATA_FILE* f, int target, int* damaged, int load) {
                 if (typed12 && form <= f->headerForms) f->knownForm = 1;
             }
             if (load) {
-                uint8_t* s = Proj_PrefBits();
-                std::memcpy(s, h.prefs, 6);
-                pbase::StoreI16(s + 2, -1);
+                PROJ_PREFS prefs = h.prefs;
+                prefs.companion = -1;
+                Proj_SetPrefs(prefs);
             }
             p += l;
             continue;
@@ -750,7 +750,7 @@ template <class IO> void Fields(IO& io, SDF_RCD_HEAD& h) {
     io.U32("mark", h.mark);
     io.I32("length", h.length);
     io.I32("form", h.form);
-    io.Bytes("prefs", h.prefs);
+    io.Sub("prefs", h.prefs);
     io.Zero("spare20", 2);
 }
 

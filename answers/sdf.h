@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "project/projfile.h"
 #include "util/vellcore.h"
 
 struct ANS_DB;
@@ -57,7 +58,7 @@ struct SDF_RCD_HEAD {
     uint32_t mark;
     int32_t length;
     int32_t form;
-    uint8_t prefs[6];
+    PROJ_PREFS prefs;
 };
 constexpr uint32_t kSdfRcdMark = 0x12345678;
 void Sdf_EncodeRcdHead(const SDF_RCD_HEAD& h, uint8_t out[kSdfRecordHead]);

@@ -281,7 +281,7 @@ int NewForm(SURVEY_DATA_FILE* f, int qstnr, const char* uid) {
         }
         }
     }
-    const int autoQ = pbase::LoadI16(Proj_PrefBits() + 4);
+    const int autoQ = Proj_Prefs().autoNumberQuestion;
     const bool haveLast = f->formCount > 0 && f->last.fixed.size() == size_t(f->fixedSize);
     for (int i = hdr; i < Fields(f); ++i) {
         const int q = f->fldSlot[size_t(i)];
@@ -369,7 +369,7 @@ int Ans_SdfWriteForm(SURVEY_DATA_FILE* f) {
     const int64_t r = pf->Size();
     if (r < 0 || r > INT32_MAX) return Fail(u, kSrcWrite, MVERR_LIMIT);
     SDF_RCD_HEAD h{20, kMagic, 0, pbase::LoadI32(f->head + 8), {}};
-    std::memcpy(h.prefs, Proj_PrefBits(), 6);
+    h.prefs = Proj_Prefs();
     if (f->openType == 5) h.form = f->exportCounter + 1;
     const int32_t n = h.form;
     if (n == 0 || n < -1) return Fail(u, kSrcWrite, MVERR_DATA); // no form loaded

@@ -250,14 +250,15 @@ CDEntProtect::CDEntProtect(pui::Wnd* parent) : Dialog(1375, parent) {
 }
 
 bool CDEntProtect::OnInitDialog() {
-    const uint16_t o = pbase::LoadU16(Proj_PrefBits());
+    const uint16_t o = Proj_Prefs().entryOptions;
     for (int i = 0; i < 4; ++i)
         CheckItem(kProtectBoxes[i], (o >> (4 + i)) & 1);
     return true;
 }
 
 void CDEntProtect::OnOK() {
-    uint16_t o = pbase::LoadU16(Proj_PrefBits());
+    PROJ_PREFS prefs = Proj_Prefs();
+    uint16_t& o = prefs.entryOptions;
     bool changed = false;
     for (int i = 0; i < 4; ++i) {
         const uint16_t bit = uint16_t(1u << (4 + i));
@@ -267,7 +268,7 @@ void CDEntProtect::OnOK() {
             changed = true;
         }
     }
-    pbase::StoreU16(Proj_PrefBits(), o);
+    Proj_SetPrefs(prefs);
     EndDialog(changed ? 1 : 0);
 }
 

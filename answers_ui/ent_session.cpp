@@ -91,7 +91,7 @@ void RefreshPanes(ENTRY_SESSION* s) {
 }
 
 uint16_t Options() {
-    return pbase::LoadU16(Proj_PrefBits());
+    return Proj_Prefs().entryOptions;
 }
 
 int16_t* GrowBlock(MORVELL_UTIL* u, int16_t* block, int entries) {

@@ -51,7 +51,11 @@ template <class IO> void Fields(IO& io, PAGE_LIST& l) {
 
 template <class IO> void Fields(IO& io, PAGE_ENTRY& e) {
     io.U32("flags", e.flags);
-    io.I32("top", e.top);
+    // The page's top in the view is the layout's, valid only while the
+    // settings are marked laid out (which no file holds): stored as a list
+    // never laid out holds it, so that a save does not depend on whether
+    // the layout ran, nor on the view's scale.
+    io.ReadOnly("top", e.top);
     io.I16("firstTile", e.firstTile);
     io.I16("tileCount", e.tileCount);
     io.Text("name", e.name);
@@ -157,15 +161,8 @@ int PageList_Write(const PAGE_LIST* l, TILE_RCDIO& io, uint32_t* cs) {
     if (n == 0) return io.WriteBlock(nullptr, cs);
     uint8_t* out = AllocBlk<uint8_t>(u, n * long(PAGE_ENTRY_SIZE));
     if (!out) return 13;
-    // A page's top in the view is the layout's, valid only while the
-    // settings are marked laid out (which no file holds): stored as a list
-    // never laid out holds it, so that a save does not depend on whether the
-    // layout ran, nor on the view's scale.
-    for (long i = 0; i < n; i++) {
-        PAGE_ENTRY stored = l->entries[i];
-        stored.top = 0;
-        PageList_EncodeEntry(stored, out + i * long(PAGE_ENTRY_SIZE));
-    }
+    for (long i = 0; i < n; i++)
+        PageList_EncodeEntry(l->entries[i], out + i * long(PAGE_ENTRY_SIZE));
     rc = io.WriteBlock(out, cs);
     FreeBlk(u, out);
     return rc;

@@ -9,7 +9,8 @@
 // PAGE_ENTRY, 116 bytes: 0 flags (bit 0 closing page, bit 1 final question
 // page, bit 2 a tile other than an in-line graphic
 // (run-time), bit 13), 4 top of the page in the
-// view, 8 first body tile, 10 number of tiles, 12 name [104].
+// view (the layout's: taken when read, stored as zero), 8 first body
+// tile, 10 number of tiles, 12 name [104].
 // The entry block holds the special pages -1 to -5 in slots 0 to 4, then
 // page n in slot n + 4, with room for at least 10 pages.
 // File form: the record, then the entry block. A null list is a block of

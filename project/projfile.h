@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "project/projfile_hdr.h"
 #include "project/rcd_file.h"
@@ -57,9 +58,29 @@ void ProjFile_SetHooks(const PROJFILE_HOOKS* hooks);
 const PROJFILE_HOOKS& ProjFile_Hooks();
 
 // The project's 6 bytes of preference bits, stored in the file behind the
-// access object.
+// access object and in the head of every form record of a data file, kept
+// here in their stored form.
 constexpr int kProjPrefBitsSize = 6;
 uint8_t* Proj_PrefBits();
+
+// The preference bits as fields: the answer-entry options word (its bits the
+// entry options and form protections), the word stored with it (set to -1
+// when a data file's forms are read), and the question that new forms number
+// on from the last form.
+struct PROJ_PREFS {
+    uint16_t entryOptions;
+    int16_t companion;
+    int16_t autoNumberQuestion;
+};
+template <class IO> void Fields(IO& io, PROJ_PREFS& p) {
+    io.U16("entryOptions", p.entryOptions);
+    io.I16("companion", p.companion);
+    io.I16("autoNumberQuestion", p.autoNumberQuestion);
+}
+// The project's preference bits read from their stored form, and set.
+PROJ_PREFS Proj_Prefs();
+void Proj_SetPrefs(const PROJ_PREFS& prefs);
+std::string Proj_PrefLayouts();
 
 // ---- reading ----
 

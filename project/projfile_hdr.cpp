@@ -104,6 +104,12 @@ bool Proj_DecodeHeader(const uint8_t* in, int size, PROJ_FILE_HDR* h) {
     return true;
 }
 
+int Proj_HeaderRevision(const uint8_t* in) {
+    PROJ_FILE_HDR h{};
+    pbase::ReadFieldsPrefix(in, kProjHdrOldSize, h);
+    return h.revision;
+}
+
 std::string Proj_HeaderLayouts() {
     return pbase::LayoutText<PROJ_FILE_HDR>("PROJ_FILE_HDR", kProjHdrSize);
 }

@@ -103,6 +103,8 @@ int Proj_SectionErrorCode(ProjSection s);
 // (size kProjHdrOldSize) leaves the unique id empty; other sizes are refused.
 void Proj_EncodeHeader(const PROJ_FILE_HDR& h, uint8_t out[kProjHdrSize]);
 bool Proj_DecodeHeader(const uint8_t* in, int size, PROJ_FILE_HDR* h);
+// The revision number of a stored header record (of either size).
+int Proj_HeaderRevision(const uint8_t* in);
 // The header's layout, as the layout listing keeps it.
 std::string Proj_HeaderLayouts();
 

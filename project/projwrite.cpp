@@ -12,6 +12,7 @@
 #include "answers/sdf.h"
 #include "appstate/appglob.h"
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
 #include "platform/base/files.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/seam.h"
@@ -133,6 +134,20 @@ const PROJFILE_HOOKS& ProjFile_Hooks() {
 
 uint8_t* Proj_PrefBits() {
     return gPrefBits;
+}
+
+PROJ_PREFS Proj_Prefs() {
+    PROJ_PREFS p{};
+    pbase::ReadFields(gPrefBits, sizeof gPrefBits, p);
+    return p;
+}
+
+void Proj_SetPrefs(const PROJ_PREFS& prefs) {
+    pbase::WriteFields(gPrefBits, sizeof gPrefBits, prefs);
+}
+
+std::string Proj_PrefLayouts() {
+    return pbase::LayoutText<PROJ_PREFS>("PROJ_PREFS", kProjPrefBitsSize);
 }
 
 void ProjFile_SetOpenHeader(const PROJ_FILE_HDR* hdr) {

@@ -48,12 +48,11 @@ int FrameMode(const DOCUMENT* d) {
 int WriteTrailer(TILE_RCDIO& io) {
     const uint8_t* form = nullptr;
     int32_t size = 0;
-    uint8_t settings[6] = {};
-    Ans_PreloadFormBytes(io.Position(), &form, &size, settings);
+    PROJ_PREFS settings{};
+    Ans_PreloadFormBytes(io.Position(), &form, &size, &settings);
     if (!form || size < 0) size = 0;
     // The form record's head; the sized record writes its size word.
-    SDF_RCD_HEAD rh{int16_t(kTrailerHead), kSdfFormMagic, size + 26, -1, {}};
-    std::memcpy(rh.prefs, settings, 6);
+    SDF_RCD_HEAD rh{int16_t(kTrailerHead), kSdfFormMagic, size + 26, -1, settings};
     uint8_t head[kSdfRecordHead];
     Sdf_EncodeRcdHead(rh, head);
     uint32_t cs = 0;

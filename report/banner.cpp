@@ -180,13 +180,35 @@ template <class IO> void Fields(IO& io, BANNER_ITEM& i) {
 }
 
 // The head of the banner's block (its items follow).
-template <class IO> void Fields(IO& io, BANNER& b) {
+// The head's fields. Bits above the kept ones are held as the writer had
+// them and dropped when read; runTime, the bits the form stores as a reader
+// leaves them (zero).
+template <class IO> void HeadFields(IO& io, BANNER& b, uint32_t runTime) {
     io.Zero("mu", 4);
-    io.UnkeptBits("flags", b.flags, ~uint32_t(BANNER_KEPT | BANNER_COUNT));
+    pbase::FlagRules rules;
+    rules.runTime = runTime;
+    rules.unkept = ~uint32_t(BANNER_KEPT | BANNER_COUNT);
+    io.FlagBits("flags", b.flags, rules);
     io.Zero("name", 4);
     io.I16("sortOn", b.sortOn);
     io.U16("reserved", b.reserved);
 }
+
+// The clipboard's head carries the whole-figure mark of a figure's own
+// banner.
+template <class IO> void Fields(IO& io, BANNER& b) {
+    HeadFields(io, b, 0);
+}
+
+namespace {
+// The file's head does not: a figure marks its own banner when it reads it.
+struct BANNER_FILE_HEAD {
+    BANNER head;
+};
+template <class IO> void Fields(IO& io, BANNER_FILE_HEAD& h) {
+    HeadFields(io, h.head, BANNER_OVERALL);
+}
+} // namespace
 
 void BannerItem_Encode(const BANNER_ITEM& i, uint8_t* out) {
     pbase::WriteFields(out, kBannerItemSize, i);
@@ -196,17 +218,27 @@ void BannerItem_Decode(const uint8_t* in, BANNER_ITEM& i) {
     pbase::ReadFields(in, kBannerItemSize, i);
 }
 
-void Banner_EncodeHead(const BANNER& b, uint8_t* out) {
-    pbase::WriteFields(out, kBannerHeadSize, b);
+void Banner_EncodeHead(const BANNER& b, uint8_t* out, bool inFile) {
+    if (inFile)
+        pbase::WriteFields(out, kBannerHeadSize, BANNER_FILE_HEAD{b});
+    else
+        pbase::WriteFields(out, kBannerHeadSize, b);
 }
 
-void Banner_DecodeHead(const uint8_t* in, BANNER& b) {
-    pbase::ReadFields(in, kBannerHeadSize, b);
+void Banner_DecodeHead(const uint8_t* in, BANNER& b, bool inFile) {
+    if (!inFile) {
+        pbase::ReadFields(in, kBannerHeadSize, b);
+        return;
+    }
+    BANNER_FILE_HEAD h{b};
+    pbase::ReadFields(in, kBannerHeadSize, h);
+    b = h.head;
 }
 
 std::string Banner_Layouts() {
     return pbase::LayoutText<BANNER_ITEM>("BANNER_ITEM", kBannerItemSize) +
-           pbase::LayoutText<BANNER>("BANNER (head)", kBannerHeadSize);
+           pbase::LayoutText<BANNER>("BANNER (head)", kBannerHeadSize) +
+           pbase::LayoutText<BANNER_FILE_HEAD>("BANNER (head in a file)", kBannerHeadSize);
 }
 
 void Banner_InitItem(BANNER_ITEM* i) {

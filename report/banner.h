@@ -135,11 +135,11 @@ BANNER_ITEM* Banner_GetItem(const BANNER* b, int n);
 // ---- Codecs (the stored images; pointer places come back null) ----
 void BannerItem_Encode(const BANNER_ITEM& i, uint8_t* out);
 void BannerItem_Decode(const uint8_t* in, BANNER_ITEM& i);
-// The 16-byte header.
-void Banner_EncodeHead(const BANNER& b, uint8_t* out);
+// The 16-byte header, of a file's banner list (inFile) or of the clipboard.
+void Banner_EncodeHead(const BANNER& b, uint8_t* out, bool inFile);
 // The head's fields into b (the utility holder, the name and the items as
 // they were).
-void Banner_DecodeHead(const uint8_t* in, BANNER& b);
+void Banner_DecodeHead(const uint8_t* in, BANNER& b, bool inFile);
 
 // ---- One banner ----
 // Sizes the holder's block for n items (0 to 100), cleared and with n items

@@ -116,7 +116,6 @@ int ReadStrings(TILE_RCDIO& io, BANNER* b, uint32_t* cs, bool raiseKinds) {
     if (b->sortOn < 1 || b->sortOn > n) b->sortOn = 1;
     int rc = 0;
     b->name = ReadText(io, cs, &rc);
-    b->flags &= ~BANNER_OVERALL;
     for (int k = 0; k < n && !rc; ++k) {
         BANNER_ITEM& i = b->items[k];
         if (raiseKinds) RaiseKind(i);
@@ -166,7 +165,7 @@ int FromBlock(const uint8_t* blk, int32_t size, int rev, BANNER** out) {
     BANNER head{};
     if (rev >= 2915) {
         if (size < kBannerHeadSize) return kBad;
-        Banner_DecodeHead(blk, head);
+        Banner_DecodeHead(blk, head, true);
         flags = head.flags;
         n = int(flags & BANNER_COUNT);
         if (n > kBannerItemMax || size != Banner_StoredSize(n)) return kBad;
@@ -212,9 +211,7 @@ int WriteOne(const BANNER* b, TILE_RCDIO& io, uint32_t* cs) {
     uint8_t* blk = AllocBlk<uint8_t>(u, size);
     if (!blk) return Leave(u, kSrcWrite);
     std::memset(blk, 0, size_t(size));
-    BANNER head = *b;
-    head.flags &= ~BANNER_OVERALL;
-    Banner_EncodeHead(head, blk);
+    Banner_EncodeHead(*b, blk, true);
     for (int k = 0; k < n; ++k)
         BannerItem_Encode(b->items[k], blk + kBannerHeadSize + kBannerItemSize * k);
     int rc = io.WriteBlock(blk, cs);
@@ -239,8 +236,7 @@ public:
         uint8_t img[kClipImage] = {};
         const int n = b ? Banner_Count(b) : 0;
         if (b) {
-            BANNER head = *b;
-            Banner_EncodeHead(head, img);
+            Banner_EncodeHead(*b, img, false);
             for (int k = 0; k < n && k < 2; ++k)
                 BannerItem_Encode(b->items[k], img + kBannerHeadSize + kBannerItemSize * k);
         }
@@ -342,7 +338,7 @@ int ReadClip(uint32_t format, const uint8_t** cursor, const uint8_t* end, BANNER
     if (!Clip_ReadTagged(&at, end, kClipTagBanner, &num, kClipImage, img)) return -2;
     if (number) *number = num;
     BANNER head{};
-    Banner_DecodeHead(img, head);
+    Banner_DecodeHead(img, head, false);
     const uint32_t flags = head.flags;
     const int n = int(flags & BANNER_COUNT);
     if (n == 0) {

@@ -49,6 +49,7 @@
 //                             description that drifts from its layout fails
 //   Sub, Subs, Tail           a nested record, by its own Fields; an array
 //                             of them; a tail of a counted number of them
+//   Run                       a counted run of scalars
 // A field that is run-time is thereby written as a reader leaves it, so a
 // save before and after a layout gives the same bytes.
 //
@@ -176,6 +177,17 @@ public:
         } else {
             for (int i = 0; i < n; i++)
                 Self().Sub(name, items[i], i);
+        }
+    }
+    // A counted run of n scalars at p (a count the record holds, checked by
+    // the caller against the bytes there). The listing shows one, as name[*].
+    template <class T> void Run(const char* name, T* p, size_t n) {
+        static_assert(fields_detail::kScalar<std::remove_const_t<T>>, "Run holds scalars");
+        if constexpr (requires { Self().ListsTail(); }) {
+            T one{};
+            Self().Scalar((std::string(name) + "[*]").c_str(), one);
+        } else {
+            Self().ArrayOf(name, p, n);
         }
     }
     // Bytes kept as they are (texts in fixed fields, spare bytes read and

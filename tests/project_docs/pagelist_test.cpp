@@ -81,7 +81,7 @@ TEST_F(PageListTest, NewListAndItsLayout) {
     PageList_EncodeEntry(*e, eb);
     Bytes ew(116, 0);
     pbase::StoreU32(ew.data(), 2 | (1u << 13));
-    pbase::StoreI32(ew.data() + 4, -5);
+    // top (-5) is the layout's: stored as zero
     pbase::StoreI16(ew.data() + 8, 7);
     pbase::StoreI16(ew.data() + 10, 3);
     std::memcpy(ew.data() + 12, "Untitled", 8);

@@ -21,6 +21,7 @@
 #include "project/pagelist.h"
 #include "project/picture.h"
 #include "project/pipes.h"
+#include "project/projfile.h"
 #include "project/projfile_hdr.h"
 #include "project/projhist.h"
 #include "project/sdfile.h"
@@ -57,10 +58,10 @@ std::string AllLayouts() {
            Banner_Layouts() + Rescale_Layouts() + RptOn_Layouts() + QGroup_Layouts() +
            Fill_Layouts() + RptLbl_Layouts();
     out += "# interchange\n" + ExpMap_Layouts() + ImpMap_Layouts();
-    out += "# project\n" + Proj_HeaderLayouts() + Proj_HistLayouts() + DocList_Layouts() +
-           Doc_Layouts() + Doc_DevModeLayouts() + DocSettings_Layouts() + Web_Layouts() +
-           HdrFtr_Layouts() + WebSet_LaunchLayouts() + Pipe_Layouts() + Kiosk_Layouts() +
-           Login_Layouts() + Site_Layouts() + PageList_Layouts() + Pic_Layouts() +
+    out += "# project\n" + Proj_HeaderLayouts() + Proj_PrefLayouts() + Proj_HistLayouts() +
+           DocList_Layouts() + Doc_Layouts() + Doc_DevModeLayouts() + DocSettings_Layouts() +
+           Web_Layouts() + HdrFtr_Layouts() + WebSet_LaunchLayouts() + Pipe_Layouts() +
+           Kiosk_Layouts() + Login_Layouts() + Site_Layouts() + PageList_Layouts() + Pic_Layouts() +
            Sdf_HeaderLayouts();
     out += "# pictures and the rest\n" + ppaint::DibHeaderLayout() + ppaint::BmpFileHeaderLayout() +
            FacePrefs_Layouts() + ItemOutput_Layouts();
