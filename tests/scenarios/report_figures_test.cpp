@@ -167,8 +167,11 @@ protected:
     }
     // Insert > Question Group through its wizard: the name, the ratings of
     // food and service ticked, the kind chosen on the second page, then
-    // Finish (after the weights' page for a Weighted Scores group).
-    void InsertGroup(const std::string& name, int kind) {
+    // Finish (after the weights' or points' page of a Weighted or Points
+    // group); pages, where given, answers the pages after the kind's instead
+    // and presses Finish itself.
+    void InsertGroup(const std::string& name, int kind,
+                     const std::function<void(pui::PropertySheet&)>& pages = {}) {
         Step(kInsertGroup, [&](Script& s) {
             s.Sheet([&](pui::PropertySheet& w) {
                 pui::PropertyPage& p = *w.GetActivePage();
@@ -183,6 +186,7 @@ protected:
                 EXPECT_TRUE(w.GetActivePage()->Press(kind));
                 if (kind == kWeightedKind || kind == kPointsKind)
                     EXPECT_TRUE(w.Press(pui::kIdWizNext));
+                if (pages) return pages(w);
                 EXPECT_TRUE(w.Press(pui::kIdWizFinish));
             });
         });
@@ -552,36 +556,23 @@ TEST_F(ReportFigures, APointsGroupScoresThePointsTypedOnItsPage) {
     const int report = OpenReport(forms);
     ASSERT_GT(report, 0);
     auto group = [&](const std::string& name, bool points) {
-        Step(kInsertGroup, [&](Script& s) {
-            s.Sheet([&](pui::PropertySheet& w) {
-                pui::PropertyPage& p = *w.GetActivePage();
-                p.Item(kGroupName).Type(name);
-                pui::GridCtl& grid = p.Grid(kGroupGrid);
-                for (int r = 1; r <= grid.GetRowCount(); ++r) {
-                    const std::string label = grid.GetValue(r, CGS_Items::kColLabel);
-                    if (label == "Q1: Food" || label == "Q2: Service")
-                        grid.ClickCell(r, CGS_Items::kColIn);
-                }
-                EXPECT_TRUE(w.Press(pui::kIdWizNext));
-                EXPECT_TRUE(w.GetActivePage()->Press(kPointsKind));
-                EXPECT_TRUE(w.Press(pui::kIdWizNext));
-                pui::PropertyPage& pts = *w.GetActivePage();
-                ASSERT_EQ(pts.TemplateId(), kPointsPage);
-                for (int item = 0; points && item < 2; ++item) {
-                    EXPECT_TRUE(pts.Item(kPointsList).Choose(item));
-                    pui::GridCtl& g = pts.Grid(kPointsGrid);
-                    ASSERT_EQ(g.GetRowCount(), 6); // the five ratings, no answer
-                    for (int r = 1; r <= 5; ++r)
-                        EXPECT_TRUE(g.TypeCell(r, 3, std::to_string(r * (item + 1))));
-                }
-                EXPECT_TRUE(w.Press(pui::kIdWizNext));
-                pui::PropertyPage& bins = *w.GetActivePage();
-                EXPECT_EQ(bins.TemplateId(), kBinsPage);
-                EXPECT_EQ(bins.Item(kBinsRange).GetText(),
-                          points ? "Points totals can range from 0 to 15"
-                                 : "Points do not produce a usable answer to be binned.");
-                EXPECT_TRUE(w.Press(pui::kIdWizFinish));
-            });
+        InsertGroup(name, kPointsKind, [&](pui::PropertySheet& w) {
+            pui::PropertyPage& pts = *w.GetActivePage();
+            ASSERT_EQ(pts.TemplateId(), kPointsPage);
+            for (int item = 0; points && item < 2; ++item) {
+                EXPECT_TRUE(pts.Item(kPointsList).Choose(item));
+                pui::GridCtl& g = pts.Grid(kPointsGrid);
+                ASSERT_EQ(g.GetRowCount(), 6); // the five ratings, no answer
+                for (int r = 1; r <= 5; ++r)
+                    EXPECT_TRUE(g.TypeCell(r, 3, std::to_string(r * (item + 1))));
+            }
+            EXPECT_TRUE(w.Press(pui::kIdWizNext));
+            pui::PropertyPage& bins = *w.GetActivePage();
+            EXPECT_EQ(bins.TemplateId(), kBinsPage);
+            EXPECT_EQ(bins.Item(kBinsRange).GetText(),
+                      points ? "Points totals can range from 0 to 15"
+                             : "Points do not produce a usable answer to be binned.");
+            EXPECT_TRUE(w.Press(pui::kIdWizFinish));
         });
     };
     group("No points", false);
