@@ -61,7 +61,7 @@ MORVELL_UTIL* U() {
 
 // The project or the entry options changed since the session started.
 bool SessionChanged(const ENTRY_SESSION* s) {
-    return Proj_IsChanged(0) || std::memcmp(s->startOptions, Proj_PrefBits(), 6) != 0;
+    return Proj_IsChanged(0) || !(s->startPrefs == Proj_Prefs());
 }
 
 ENTRY_SESSION** Holder() {
@@ -300,7 +300,7 @@ int Ent_OpenTempFile(ENTRY_SESSION* s, pui::Wnd* parent) {
     }
     // Opening the file takes the entry settings its records carry: the
     // session's changes count from here.
-    std::memcpy(s->startOptions, Proj_PrefBits(), sizeof s->startOptions);
+    s->startPrefs = Proj_Prefs();
     return 1;
 }
 
@@ -311,7 +311,7 @@ int Ent_Start() {
     ENTRY_SESSION* s = *h;
     if (!s) return 0;
     pui::Wnd* parent = App_GetMainFrame();
-    std::memcpy(s->startOptions, Proj_PrefBits(), sizeof s->startOptions);
+    s->startPrefs = Proj_Prefs();
     s->zoom = 3;
     auto stop = [h] {
         Ent_FreeSession(h);
@@ -712,7 +712,7 @@ int EndSession(ENTRY_SESSION* s, int type, bool* stayed) {
                           s->tempPath);
             Ask(owner, text, "Quit Answer Entry", pui::kMbOk | pui::kMbIconWarning);
         }
-        std::memcpy(s->startOptions, Proj_PrefBits(), 6);
+        s->startPrefs = Proj_Prefs();
     }
     if (setEnding && saved && type != ENT_END_QUIT && type != ENT_END_APP) {
         s->state &= uint16_t(~ENT_ST_ENDING);
@@ -759,8 +759,7 @@ void Ent_FileError(ENTRY_SESSION* s, int code) {
 // ---- installation ----
 
 uint16_t* Ent_OptionsWord() {
-    // The six bytes are kept 4-aligned, little-endian as stored.
-    return reinterpret_cast<uint16_t*>(Proj_PrefBits());
+    return &Proj_PrefsRecord()->entryOptions;
 }
 
 void Ent_InstallHooks() {

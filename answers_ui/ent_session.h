@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+#include "project/projfile.h"
 #include "tiles/tile_ref.h"
 
 struct DOCUMENT;
@@ -86,7 +87,7 @@ struct ENTRY_SESSION {
     pui::Wnd* pickPane;      // CDEntAnsView
     pui::Wnd* formView;      // CDEntDocView
     pui::Wnd* navigators[4]; // the find dialogs and navigators (message 1042)
-    uint8_t startOptions[6]; // the options word and its companion at start
+    PROJ_PREFS startPrefs; // the preference bits (entry options) at start
     int32_t formsAtStart;
     int16_t zoom;
     int16_t newFormQstnr; // document number

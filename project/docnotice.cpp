@@ -495,7 +495,7 @@ int Doc_ReorderPerQstData(DOCUMENT* d, int from, int to, int* changed) {
         w->questionTexts2 = texts[1];
     }
     if (flags) {
-        const uint16_t keep = k ? 0x07 : 0x1F;
+        const uint16_t keep = k ? KIOSK_QST_FLAGS_STORED : WEB_QST_FLAGS_STORED;
         const long room = Size(u, flags) / 2;
         std::vector<uint16_t> out(size_t(count), 0);
         for (int i = 0; i < sc && i < room; i++)

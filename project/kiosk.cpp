@@ -7,6 +7,7 @@
 #include "project/docsettings.h"
 #include "project/projutil.h"
 #include "questionnaire/qst_store.h"
+#include "tiles/rcd_block.h"
 
 using namespace projutil;
 using pbase::LoadI16;
@@ -101,8 +102,14 @@ void Kiosk_Decode(const uint8_t* in, KIOSK_SETTINGS& k) {
     pbase::ReadFields(in, KIOSK_SETTINGS_SIZE, k);
 }
 
+namespace {
+// The block of per-question flag words that follows the settings.
+using KIOSK_QST_FLAGS = RcdFlagWords<uint16_t, pbase::FlagRules{.runTime = uint16_t(~KIOSK_QST_FLAGS_STORED)}>;
+} // namespace
+
 std::string Kiosk_Layouts() {
-    return pbase::LayoutText<KIOSK_SETTINGS>("KIOSK_SETTINGS", KIOSK_SETTINGS_SIZE);
+    return pbase::LayoutText<KIOSK_SETTINGS>("KIOSK_SETTINGS", KIOSK_SETTINGS_SIZE) +
+           pbase::LayoutText<KIOSK_QST_FLAGS>("KIOSK_QST_FLAGS");
 }
 
 int Kiosk_NewSettings(KIOSK_SETTINGS** out, int defaults) {
@@ -226,11 +233,11 @@ int Kiosk_WriteSettings(const KIOSK_SETTINGS* k, TILE_RCDIO& io, uint32_t* cs) {
     uint8_t b[KIOSK_SETTINGS_SIZE];
     Kiosk_Encode(*k, b);
     if (int rc = DocSet_WriteRecord(io, b, int(sizeof b), cs)) return rc;
-    const void* blocks[6] = {k->buttons,        k->texts,          k->moreTexts,
-                             k->questionTexts1, k->questionTexts2, k->questionFlags};
+    const void* blocks[5] = {k->buttons, k->texts, k->moreTexts, k->questionTexts1,
+                             k->questionTexts2};
     for (const void* p : blocks)
         if (int rc = io.WriteBlock(p, cs)) return rc;
-    return 0;
+    return RcdBlock_Write<KIOSK_QST_FLAGS>(U(), io, k->questionFlags, cs);
 }
 
 namespace {
@@ -377,15 +384,12 @@ int ReadBody(KIOSK_SETTINGS* k, TILE_RCDIO& io, KIOSK_READ_LINK* link, bool mark
         if (!rc) KIOSK_READ(k->questionTexts2);
         if (!rc) KIOSK_READ(k->questionFlags);
         if (rc) return rc;
+        if (!RcdBlock_Take<KIOSK_QST_FLAGS>(u, k->questionFlags)) return 3;
         if (link && k->questionCount != link->questionCount) {
             k->questionCount = int16_t(link->questionCount);
             k->questionTexts1 = FreeBlk(u, k->questionTexts1);
             k->questionTexts2 = FreeBlk(u, k->questionTexts2);
             k->questionFlags = FreeBlk(u, k->questionFlags);
-        } else {
-            long words = Size(u, k->questionFlags) / 2;
-            for (long i = 0; i < words; i++)
-                k->questionFlags[i] &= 7;
         }
     } else if (link) {
         k->questionCount = int16_t(link->questionCount);

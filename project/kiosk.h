@@ -41,6 +41,10 @@ enum : uint32_t {
 // Heap blocks are 4-byte aligned: records are packed to 4, and their pointer
 // fields are passed by value, never by address.
 #pragma pack(push, 4)
+// The bits of a question's flag word (questionFlags) a file keeps; the others
+// are run-time.
+constexpr uint16_t KIOSK_QST_FLAGS_STORED = 0x07;
+
 struct KIOSK_SETTINGS {
     MORVELL_UTIL* util;
     uint32_t flagsA;

@@ -58,10 +58,8 @@ void ProjFile_SetHooks(const PROJFILE_HOOKS* hooks);
 const PROJFILE_HOOKS& ProjFile_Hooks();
 
 // The project's 6 bytes of preference bits, stored in the file behind the
-// access object and in the head of every form record of a data file, kept
-// here in their stored form.
+// access object and in the head of every form record of a data file.
 constexpr int kProjPrefBitsSize = 6;
-uint8_t* Proj_PrefBits();
 
 // The preference bits as fields: the answer-entry options word (its bits the
 // entry options and form protections), the word stored with it (set to -1
@@ -71,15 +69,18 @@ struct PROJ_PREFS {
     uint16_t entryOptions;
     int16_t companion;
     int16_t autoNumberQuestion;
+    bool operator==(const PROJ_PREFS&) const = default;
 };
 template <class IO> void Fields(IO& io, PROJ_PREFS& p) {
     io.U16("entryOptions", p.entryOptions);
     io.I16("companion", p.companion);
     io.I16("autoNumberQuestion", p.autoNumberQuestion);
 }
-// The project's preference bits read from their stored form, and set.
+// The project's preference bits, and the project's own record of them (the
+// answer-entry options word is changed in place by the preferences).
 PROJ_PREFS Proj_Prefs();
 void Proj_SetPrefs(const PROJ_PREFS& prefs);
+PROJ_PREFS* Proj_PrefsRecord();
 std::string Proj_PrefLayouts();
 
 // ---- reading ----

@@ -52,7 +52,7 @@ constexpr uint16_t kSrcWriteFile = 0x6601;
 constexpr uint16_t kSrcRebind = 0x660A;
 
 PROJFILE_HOOKS gHooks;
-alignas(4) uint8_t gPrefBits[kProjPrefBitsSize];
+PROJ_PREFS gPrefs;
 PROJ_FILE_HDR gOpenHdr;
 bool gHaveOpenHdr;
 
@@ -132,18 +132,16 @@ const PROJFILE_HOOKS& ProjFile_Hooks() {
     return gHooks;
 }
 
-uint8_t* Proj_PrefBits() {
-    return gPrefBits;
-}
-
 PROJ_PREFS Proj_Prefs() {
-    PROJ_PREFS p{};
-    pbase::ReadFields(gPrefBits, sizeof gPrefBits, p);
-    return p;
+    return gPrefs;
 }
 
 void Proj_SetPrefs(const PROJ_PREFS& prefs) {
-    pbase::WriteFields(gPrefBits, sizeof gPrefBits, prefs);
+    gPrefs = prefs;
+}
+
+PROJ_PREFS* Proj_PrefsRecord() {
+    return &gPrefs;
 }
 
 std::string Proj_PrefLayouts() {
@@ -332,7 +330,7 @@ int Proj_RebindAnswers(PROJECT* p, const char* path, const PROJ_FILE_HDR* hdr, A
         if (!rc) rc = io.ReadSized(bits, &len, kProjPrefBitsSize, &cs);
         if (!rc && len != kProjPrefBitsSize) rc = 3;
         if (!rc) rc = io.ReadCS(cs);
-        if (!rc) std::memcpy(gPrefBits, bits, sizeof bits);
+        if (!rc) pbase::ReadFields(bits, sizeof bits, gPrefs);
         if (!rc) rc = u->SetFilePos(h, hdr->pos[PROJ_POS_ANSWERS_SEEK]);
         if (!rc) rc = Ans_ReadDb(&rf, settings, scales, db);
     }
@@ -432,7 +430,9 @@ int Proj_WriteFile(PROJECT* p, PROJ_SAVE_CTX* ctx, void* window, int keepBackup,
     if (!rc && !Pending(u)) {
         w.Note(PROJ_POS_PREFBITS);
         uint32_t cs = 0;
-        rc = w.io.WriteSized(gPrefBits, kProjPrefBitsSize, &cs);
+        uint8_t bits[kProjPrefBitsSize];
+        pbase::WriteFields(bits, sizeof bits, gPrefs);
+        rc = w.io.WriteSized(bits, kProjPrefBitsSize, &cs);
         if (!rc) rc = w.io.WriteCS(cs);
     }
     // The database of the answers written, for the project once the file

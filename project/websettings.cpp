@@ -8,15 +8,12 @@
 #include "project/docsettings.h"
 #include "project/projutil.h"
 #include "questionnaire/qst_store.h"
+#include "tiles/rcd_block.h"
 #include "tiles/textblock.h"
 
 using namespace projutil;
 using pbase::LoadI16;
-using pbase::LoadU16;
 using pbase::LoadU32;
-using pbase::StoreI16;
-using pbase::StoreU16;
-using pbase::StoreU32;
 
 namespace {
 
@@ -264,8 +261,14 @@ void Web_Decode(const uint8_t* in, WEB_SETTINGS& w) {
     pbase::ReadFields(in, WEB_SETTINGS_SIZE, w);
 }
 
+namespace {
+// The block of per-question flag words that follows the settings' texts.
+using WEB_QST_FLAGS = RcdFlagWords<uint16_t, pbase::FlagRules{.runTime = uint16_t(~WEB_QST_FLAGS_STORED)}>;
+} // namespace
+
 std::string Web_Layouts() {
-    return pbase::LayoutText<WEB_SETTINGS>("WEB_SETTINGS", WEB_SETTINGS_SIZE);
+    return pbase::LayoutText<WEB_SETTINGS>("WEB_SETTINGS", WEB_SETTINGS_SIZE) +
+           pbase::LayoutText<WEB_QST_FLAGS>("WEB_QST_FLAGS");
 }
 
 // ---- Creation and defaults ----
@@ -724,10 +727,11 @@ int Web_WriteSettings(const WEB_SETTINGS* w, TILE_RCDIO& io, uint32_t* cs) {
     int rc = DocSet_WriteRecord(io, rec, int(sizeof rec), cs);
     PACKEDSTR* notices = rc ? nullptr : ProtectedNotices(w->notices, true);
     if (!rc && Pending(U())) rc = TopErr(U());
-    const void* lists[5] = {w->buttonTexts, notices ? notices : w->notices, w->questionTexts1,
-                            w->questionTexts2, w->questionFlags};
+    const void* lists[4] = {w->buttonTexts, notices ? notices : w->notices, w->questionTexts1,
+                            w->questionTexts2};
     for (const void* b : lists)
         if (!rc) rc = io.WriteBlock(b, cs);
+    if (!rc) rc = RcdBlock_Write<WEB_QST_FLAGS>(U(), io, w->questionFlags, cs);
     FreeBlk(U(), notices);
     if (!rc) rc = Web_WriteReports(w, io, cs);
     if (rc || !Web_IsPagedMode(Web_SurveyMode(w))) return rc;
@@ -873,6 +877,7 @@ int ReadBody(WEB_SETTINGS* w, const WEB_FORM& f, TILE_RCDIO& io, WEB_READ_LINK* 
     if (!rc) rc = DOCSET_VIA(w->questionTexts2, ReadInto(io, &via_, cs));
     if (!rc) rc = DOCSET_VIA(w->questionFlags, ReadInto(io, &via_, cs));
     if (rc) return rc;
+    if (!RcdBlock_Take<WEB_QST_FLAGS>(u, w->questionFlags)) return 3;
     for (const void* list :
          {static_cast<const void*>(w->buttonTexts), static_cast<const void*>(w->notices),
           static_cast<const void*>(w->questionTexts1), static_cast<const void*>(w->questionTexts2)})
@@ -993,24 +998,18 @@ void PostProcess(WEB_SETTINGS* w, const WEB_FORM& f, int rev, WEB_READ_LINK* lin
     int mode = Web_SurveyMode(w);
     if (mode != WEB_MODE_PERL) w->flagsD |= WEB_D_REBUILD_PAGES;
     // Per-question flags of older forms.
-    long words = Size(u, w->questionFlags) / 2;
+    const long words = Size(u, w->questionFlags) / 2;
     if (!((f.current || f.rptOption) && w->rptOption != 0 && Web_IsPagedMode(mode))) {
-        uint8_t* b = reinterpret_cast<uint8_t*>(w->questionFlags);
         for (long i = 0; i < words; i++) {
-            uint16_t v = LoadU16(b + 2 * i);
-            uint16_t bit3 = (v & 4) ? 0 : 8, bit4 = (v & 2) ? 0 : 16;
-            v = uint16_t((v & ~(8 | 16 | 1)) | bit3 | bit4);
-            StoreU16(b + 2 * i, v);
+            const uint16_t v = w->questionFlags[i];
+            const uint16_t bit3 = (v & 4) ? 0 : 8, bit4 = (v & 2) ? 0 : 16;
+            w->questionFlags[i] = uint16_t((v & ~(8 | 16 | 1)) | bit3 | bit4);
         }
     }
     const int storeCount = link ? link->questionCount : w->questionCount;
     if (storeCount != w->questionCount || rev < 2914) {
         w->questionFlags = FreeBlk(u, w->questionFlags);
         w->flagsA |= WEB_A_TESTS_DROPPED;
-    } else {
-        uint8_t* b = reinterpret_cast<uint8_t*>(w->questionFlags);
-        for (long i = 0; i < words; i++)
-            StoreU16(b + 2 * i, uint16_t(LoadU16(b + 2 * i) & 0x1F));
     }
     Doc_WebDefaultTexts(w);
     if (rev <= 3002) {

@@ -53,6 +53,10 @@ enum : uint32_t {
 enum : int { WEB_MODE_PERL = 3, WEB_MODE_NEW = 22 };
 
 #pragma pack(push, 4)
+// The bits of a question's flag word (questionFlags) a file keeps; the others
+// are run-time.
+constexpr uint16_t WEB_QST_FLAGS_STORED = 0x1F;
+
 struct WEB_SETTINGS {
     MORVELL_UTIL* util;
     uint32_t flagsA;

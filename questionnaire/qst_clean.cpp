@@ -123,8 +123,8 @@ int Qst_CleanSlotsEqual(QST_RCD* a, QST_RCD* b) {
     int na = Slots(a->clean), nb = Slots(b->clean);
     if (na == 0 && nb == 0) return 1;
     if (na != nb) return 0;
-    Entries(a->clean)[0] &= ~0xF800u;
-    Entries(b->clean)[0] &= ~0xF800u;
+    Entries(a->clean)[0] &= ~QST_CLEAN_RUNTIME_BITS;
+    Entries(b->clean)[0] &= ~QST_CLEAN_RUNTIME_BITS;
     return std::memcmp(Entries(a->clean), Entries(b->clean), size_t(na) * 4) == 0;
 }
 

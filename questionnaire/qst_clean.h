@@ -24,6 +24,8 @@ struct QST_CLEAN_SLOTS {
     uint32_t count;
     // count entries follow
 };
+// The bits of a slot's word a file does not keep (run-time).
+constexpr uint32_t QST_CLEAN_RUNTIME_BITS = 0xF800;
 
 constexpr int QST_CLEAN_MAX_SLOT = 127;
 

@@ -3,6 +3,7 @@
 // reader and writer call around it.
 #include "questionnaire/qst_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -22,6 +23,7 @@
 #include "questionnaire/scale_edit.h"
 #include "questionnaire/scale_list.h"
 #include "report/anslist.h"
+#include "tiles/rcd_block.h"
 #include "tiles/textblock.h"
 #include "tiles/tile_refs.h"
 #include "tiles/txsty.h"
@@ -324,12 +326,39 @@ void Qst_EncodePwdQst(const PWD_QST& p, uint8_t* out) {
     pbase::WriteFields(out, kPwdQstImageSize, p);
 }
 
+namespace {
+// A question's cleaning settings as stored: the slot count, a word a slot
+// (its high bits run-time), and any bytes the block holds after them, kept as
+// they stand. A block read was checked against its count (CleanOk) first.
+struct QST_CLEAN_BLOCK {
+    uint32_t* count = nullptr;
+    uint32_t* slots = nullptr;
+    size_t n = 0;
+    uint8_t* rest = nullptr;
+    size_t restBytes = 0;
+    static QST_CLEAN_BLOCK Over(void* block, size_t size) {
+        auto* b = static_cast<uint8_t*>(block);
+        if (size < 4) return {nullptr, nullptr, 0, b, size};
+        auto* c = static_cast<QST_CLEAN_SLOTS*>(block);
+        const size_t n = std::min<size_t>(c->count, (size - 4) / 4);
+        return {&c->count, reinterpret_cast<uint32_t*>(b + 4), n, b + 4 + 4 * n, size - 4 - 4 * n};
+    }
+};
+template <class IO> void Fields(IO& io, QST_CLEAN_BLOCK& c) {
+    uint32_t none = 0;
+    io.U32("count", c.count ? *c.count : none);
+    io.RunFlags("slot", c.slots, c.n, pbase::FlagRules{.runTime = QST_CLEAN_RUNTIME_BITS});
+    if (c.restBytes) io.Bytes("rest", c.rest, c.restBytes);
+}
+} // namespace
+
 std::string Qst_FileLayouts() {
     return pbase::LayoutText<FLD_NAME_SET>("FLD_NAME_SET", 16) +
            pbase::LayoutText<QST_STORE>("QST_STORE", kQstStoreImageSize) +
            pbase::LayoutText<QST_RCD>("QST_RCD", kQstRcdImageSize) +
            pbase::LayoutText<GRID_RCD>("GRID_RCD", kGridRcdImageSize) +
-           pbase::LayoutText<PWD_QST>("PWD_QST", kPwdQstImageSize);
+           pbase::LayoutText<PWD_QST>("PWD_QST", kPwdQstImageSize) +
+           pbase::LayoutText<QST_CLEAN_BLOCK>("QST_CLEAN_BLOCK");
 }
 
 void Qst_ClearStorePtrs(QST_STORE* s) {
@@ -394,7 +423,7 @@ int Qst_WriteRcd(const QST_RCD* q, TILE_RCDIO& io, uint32_t* cs) {
     int rc = io.WriteSized(img, kQstRcdImageSize, cs);
     if (!rc) rc = Lang_WriteTextSet(q->rptLabel, io, cs);
     if (!rc) rc = Lang_WriteTextSet(q->text, io, cs);
-    if (!rc) rc = io.WriteBlock(q->clean, cs);
+    if (!rc) rc = RcdBlock_Write<QST_CLEAN_BLOCK>(U(), io, q->clean, cs);
     if (!rc) rc = io.WriteBlock(q->expChoices, cs);
     return rc;
 }
@@ -548,11 +577,7 @@ int Qst_ReadRcd(QST_RCD* q, TILE_RCDIO& io, uint32_t* cs) {
     if (rev >= 2909) {
         q->clean = static_cast<QST_CLEAN_SLOTS*>(ReadChecked(io, cs, CleanOk, &rc));
         if (rc) return rc;
-        if (q->clean) {
-            uint8_t* e = reinterpret_cast<uint8_t*>(q->clean) + 4;
-            for (uint32_t i = 0; i < q->clean->count; ++i)
-                StoreU32(e + 4 * i, LoadU32(e + 4 * i) & ~0xF800u); // bits 11-15 go
-        }
+        if (!RcdBlock_Take<QST_CLEAN_BLOCK>(U(), q->clean)) return kFormat;
         q->expChoices = static_cast<uint8_t*>(ReadChecked(io, cs, ExpChoicesOk, &rc));
         if (rc) return rc;
     }

@@ -406,15 +406,17 @@ bool TFile_Grow(void** block, int32_t size) {
     return true;
 }
 
-int TFile_DecodeRaw(void** raw, void** rcd) {
+int TFile_DecodeRaw(void** raw, void** rcd, uint32_t* marks) {
     *rcd = nullptr;
+    if (marks) *marks = 0;
     int kind = Tile_RcdKind(*raw);
     int32_t size = SizeOf(*raw);
     int r = 0;
     if (!kind || size != int32_t(Tile_RcdSize(kind))) r = kBad;
     if (!r) {
         *rcd = TSho_Alloc(int32_t(Tile_RcdMemSize(kind)));
-        if (!*rcd || Tile_DecodeRcd(static_cast<const uint8_t*>(*raw), size_t(size), *rcd)) r = 1;
+        if (!*rcd || Tile_DecodeRcd(static_cast<const uint8_t*>(*raw), size_t(size), *rcd, marks))
+            r = 1;
     }
     *raw = TSho_Free(*raw);
     return r;
@@ -595,9 +597,10 @@ int Tile_ReadPageGraphic(TILE_LIST* list, TILE_RCDIO* io, TILE_SLOT* slot, uint3
         TErr_Report(src, 0xD011);
         return kBad;
     }
-    bool hadAnchor = SizeOf(raw) >= 132 && U32At(raw, 128) != 0;
     void* rcd = nullptr;
-    r = TFile_DecodeRaw(&raw, &rcd);
+    uint32_t marks = 0;
+    r = TFile_DecodeRaw(&raw, &rcd, &marks);
+    const bool hadAnchor = marks & 1;
     if (r) return TErr_Exit(src), r;
     slot->rcd = rcd;
     auto* t = static_cast<TILE_PAGE_GRAPHIC*>(rcd);
@@ -804,11 +807,8 @@ int Tile_WritePageGraphic(TILE_LIST* list, TILE_RCDIO* io, const void* rcd, uint
         return 1;
     }
     auto* t = static_cast<const TILE_PAGE_GRAPHIC*>(rcd);
-    // The stored anchor pointer tells the reader an anchor block follows:
-    // any non-zero value serves, the address is never stored.
     uint8_t* b = StoredRcd(rcd, Tile_RcdSize(TILE_KIND_PAGE_GRAPHIC));
     if (!b) return TErr_Exit(src), 1;
-    if (t->anchor) pbase::StoreU32(b + 128, 1);
     int r = io->WriteBlock(b, cs);
     TSho_Free(b);
     if (!r) r = TextBlock_Write(*io, t->graphic.text, cs);

@@ -69,5 +69,6 @@ bool TFile_Grow(void** block, int32_t size);
 // 0xD005 without a record file.
 bool TFile_Begin(uint16_t src, bool have, TILE_RCDIO* io);
 // Decodes a raw stored record (freed here) into a new in-memory record; 3
-// when its length is not the kind's stored size.
-int TFile_DecodeRaw(void** raw, void** rcd);
+// when its length is not the kind's stored size. marks, when given, gets the
+// record's pointer marks (Tile_DecodeRcd).
+int TFile_DecodeRaw(void** raw, void** rcd, uint32_t* marks = nullptr);

@@ -229,7 +229,8 @@ template <class IO> void Fields(IO& io, TILE_PAGE_GRAPHIC& t) {
     io.Sub("outline", t.outline);
     io.Sub("graphic", t.graphic);
     io.Sub("painted", t.painted);
-    ZQ_PTR(io, "anchor", t.anchor);
+    // In a file the anchor's block follows the record and its text.
+    ZQ_PTR_MARK(io, "anchor", t.anchor);
 }
 
 template <class IO> void Fields(IO& io, TILE_GRID& g) {
@@ -441,8 +442,8 @@ namespace {
 template <class T> void EncodeAs(const T& rec, uint8_t* out, size_t n) {
     pbase::WriteFields(out, n, rec);
 }
-template <class T> void DecodeAs(const uint8_t* in, size_t n, T& rec) {
-    pbase::ReadFields(in, n, rec);
+template <class T> void DecodeAs(const uint8_t* in, size_t n, T& rec, uint32_t* marks = nullptr) {
+    pbase::ReadFields(in, n, rec, marks);
 }
 
 // Calls f with the record typed by its kind.
@@ -544,13 +545,14 @@ size_t Tile_EncodeRcd(const void* rcd, uint8_t* out, size_t outSize) {
     return n;
 }
 
-int Tile_DecodeRcd(const uint8_t* in, size_t size, void* rcd) {
+int Tile_DecodeRcd(const uint8_t* in, size_t size, void* rcd, uint32_t* marks) {
+    if (marks) *marks = 0;
     if (!in || !rcd || size < 1) return 0xD005;
     int kind = in[0] & 0x3F;
     size_t n = Tile_RcdSize(kind);
     if (!n) return 0xD005;
     if (size != n) return 0xD011;
-    WithKind(kind, rcd, [&](auto& rec) { DecodeAs(in, n, rec); });
+    WithKind(kind, rcd, [&](auto& rec) { DecodeAs(in, n, rec, marks); });
     return 0;
 }
 

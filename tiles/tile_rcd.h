@@ -642,8 +642,11 @@ void Tile_DecodeRptTable(const uint8_t* in, RPT_TABLE& r);
 // Decode fills the in-memory record rcd (of at least Tile_RcdMemSize of the
 // kind in in[0] bytes) and returns 0; 0xD005 when in[0] is no kind, 0xD011
 // when size differs from the kind's stored size. It changes nothing on failure.
+// A pointer stored as the mark that its block follows (a page graphic's
+// anchor) is written as 1 when set; marks, when given, gets the marks read
+// (bit 0 the record's first mark), the pointers being null.
 size_t Tile_EncodeRcd(const void* rcd, uint8_t* out, size_t outSize);
-int Tile_DecodeRcd(const uint8_t* in, size_t size, void* rcd);
+int Tile_DecodeRcd(const uint8_t* in, size_t size, void* rcd, uint32_t* marks = nullptr);
 
 // ---- Initialisers and freers ---------------------------------------------
 // Initialisers zero-fill their record, then set the defaults of its kind.

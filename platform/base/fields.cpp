@@ -14,6 +14,7 @@ std::string FieldsText(const std::string& record, const FieldLister& l) {
                           : e.use == FieldUse::Zero     ? "zero"
                           : e.use == FieldUse::Unkept   ? (e.runTimeMask ? "stored" : "unkept")
                           : e.use == FieldUse::ReadOnly ? "read"
+                          : e.use == FieldUse::Mark     ? "mark"
                                                         : "stored";
         std::snprintf(line, sizeof line, "  %5zu %4zu %-8s ", e.offset, e.width, use);
         out += line;

@@ -50,6 +50,13 @@
 //   Sub, Subs, Tail           a nested record, by its own Fields; an array
 //                             of them; a tail of a counted number of them
 //   Run                       a counted run of scalars
+//   RunFlags                  a counted run of flag words, each word's bits
+//                             following the rules given (FlagBits)
+//   ZQ_PTR_MARK               a pointer stored as a mark that what it points
+//                             to follows the record: 1 when it is set, 0 when
+//                             null; null when read, the mark kept for the
+//                             caller (FieldReader::Marks, a bit a mark in
+//                             the order they stand)
 // A field that is run-time is thereby written as a reader leaves it, so a
 // save before and after a layout gives the same bytes.
 //
@@ -70,6 +77,8 @@
 
 // A pointer field, cleared by the reader (see above).
 #define ZQ_PTR(io, name, field) (io).Ptr(name, [&] { (field) = {}; })
+// A pointer stored as a mark that its block follows (see above).
+#define ZQ_PTR_MARK(io, name, field) (io).PtrMark(name, (field) != nullptr, [&] { (field) = {}; })
 // An array of n pointer fields.
 #define ZQ_PTRS(io, name, field, n) (io).Ptrs(name, (n), [&](int i_) { (field)[i_] = {}; })
 // A scalar field below its natural alignment (an 8-byte value in a record
@@ -91,7 +100,8 @@ struct FlagRules {
 
 // Pointer: a pointer field, 4 zero bytes in the stored form (what it points
 // to, if anything, is stored after the record by its owner).
-enum class FieldUse : uint8_t { Stored, RunTime, Pointer, Zero, Unkept, ReadOnly };
+// Mark: a pointer stored as the mark that its block follows.
+enum class FieldUse : uint8_t { Stored, RunTime, Pointer, Zero, Unkept, ReadOnly, Mark };
 
 namespace fields_detail {
 template <class T> constexpr bool kScalar = std::is_arithmetic_v<T> || std::is_enum_v<T>;
@@ -188,6 +198,19 @@ public:
             Self().Scalar((std::string(name) + "[*]").c_str(), one);
         } else {
             Self().ArrayOf(name, p, n);
+        }
+    }
+    // A counted run of n flag words at p whose bits follow the rules given
+    // (a count the record holds or the block's size gives, checked by the
+    // caller). The listing shows one, as name[*].
+    template <class T> void RunFlags(const char* name, T* p, size_t n, const FlagRules& rules) {
+        static_assert(std::is_unsigned_v<std::remove_const_t<T>>, "RunFlags names flag words");
+        if constexpr (requires { Self().ListsTail(); }) {
+            T one{};
+            Self().Flags((std::string(name) + "[*]").c_str(), one, rules);
+        } else {
+            for (size_t i = 0; i < n; i++)
+                Self().Flags(name, p[i], rules);
         }
     }
     // Bytes kept as they are (texts in fixed fields, spare bytes read and
@@ -296,6 +319,14 @@ public:
         for (int i = 0; i < n; i++)
             Ptr(name, [&] { clear(i); });
     }
+    template <class F> void PtrMark(const char*, bool, F&& clear) {
+        if (!Fits(4)) return;
+        if (r_.U32() != 0) marks_ |= 1u << markCount_;
+        ++markCount_;
+        clear();
+    }
+    // The marks read (ZQ_PTR_MARK), bit i the i-th mark of the record.
+    uint32_t Marks() const { return marks_; }
     template <class T> void RunTime(const char*, T& v, T asRead = T{}) {
         if (!Fits(sizeof(T))) return;
         r_.Skip(sizeof(T));
@@ -340,6 +371,8 @@ private:
     bool ok_ = true;
     bool prefix_ = false;
     bool ended_ = false;
+    uint32_t marks_ = 0;
+    int markCount_ = 0;
 };
 
 // Writes a record through a growing or a fixed writer.
@@ -386,6 +419,7 @@ public:
     }
     template <class F> void Ptr(const char*, F&&) { w_.U32(0); }
     template <class F> void Ptrs(const char*, int n, F&&) { w_.Zeros(size_t(n) * 4); }
+    template <class F> void PtrMark(const char*, bool set, F&&) { w_.U32(set ? 1u : 0u); }
     template <class T> void RunTime(const char* name, const T&, T asRead = T{}) {
         Scalar(name, asRead);
     }
@@ -426,6 +460,7 @@ public:
         for (int i = 0; i < n; i++)
             clear(i);
     }
+    template <class F> void PtrMark(const char*, bool, F&& clear) { clear(); }
     template <class T> void RunTime(const char*, T& v, T asRead = T{}) { v = asRead; }
     template <class T> void RunTimeBits(const char*, T& v, T mask, T asRead = 0) {
         v = T((v & ~mask) | (asRead & mask));
@@ -482,6 +517,7 @@ public:
     template <class F> void Ptrs(const char* name, int n, F&&) {
         Add(std::string(name) + "[" + std::to_string(n) + "]", size_t(n) * 4, FieldUse::Pointer);
     }
+    template <class F> void PtrMark(const char* name, bool, F&&) { Add(name, 4, FieldUse::Mark); }
     template <class T> void RunTime(const char* name, const T&, T asRead = T{}) {
         Add(name, sizeof(T), FieldUse::RunTime, 0, fields_detail::Bits(asRead));
     }
@@ -537,10 +573,14 @@ template <class R> bool ReadFields(ByteReader& r, R& rec) {
     Fields(io, rec);
     return io.Ok();
 }
-// Reads rec from exactly size bytes.
-template <class R> bool ReadFields(const void* in, size_t size, R& rec) {
+// Reads rec from exactly size bytes; with marks, the marks its pointers were
+// stored as (ZQ_PTR_MARK).
+template <class R> bool ReadFields(const void* in, size_t size, R& rec, uint32_t* marks = nullptr) {
     ByteReader r(in, size);
-    return ReadFields(r, rec) && r.Remaining() == 0;
+    FieldReader io(r);
+    Fields(io, rec);
+    if (marks) *marks = io.Marks();
+    return io.Ok() && r.Remaining() == 0;
 }
 // Reads the fields of rec that stand wholly in the size bytes there, leaving
 // the others as they were; false when bytes are left over.

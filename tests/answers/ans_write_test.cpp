@@ -5,6 +5,7 @@
 
 #include "ans_fixture.h"
 #include "answers/ans_write.h"
+#include "platform/base/fields.h"
 #include "project/doc.h"
 #include "project/projfile.h"
 #include "project/rcd_file.h"
@@ -376,7 +377,7 @@ TEST_F(AnsWrite, ThePreloadRecordOfAProjectWithoutAPreloadFormIsAnEmptyForm) {
     AddTwoQuestions();
     ASSERT_EQ(Load(Source({0x10, 0x10, 0x10})), 0);
     const uint8_t prefs[6] = {1, 2, 3, 4, 5, 6};
-    std::memcpy(Proj_PrefBits(), prefs, 6);
+    pbase::ReadFields(prefs, 6, *Proj_PrefsRecord());
     const std::string path = Path("pre.bin");
     MV_HFILE h = nullptr;
     ASSERT_EQ(mu.FileOpen(path.c_str(), MV_GENERIC_READ | MV_GENERIC_WRITE, &h, 1), 0);

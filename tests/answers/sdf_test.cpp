@@ -292,7 +292,7 @@ TEST_F(SdfFile, ASessionFileOfOtherFormsIsRefusedAndOnlyAnEmptyOneIsErased) {
 }
 
 TEST_F(SdfFile, NewFormsCountOnFromTheLastFormsAutoIncrementValue) {
-    pbase::StoreI16(Proj_PrefBits() + 4, 4);
+    Proj_PrefsRecord()->autoNumberQuestion = 4;
     Begin();
     auto number = [&](int n) {
         uint8_t v[kAnsValueSize] = {};
