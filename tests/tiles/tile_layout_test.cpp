@@ -99,7 +99,8 @@ const Codec kCodecs[] = {
 
 // A field: where it is, how wide, and how to put a value into the record
 // and read it back. Pointer fields carry a non-null value that must be
-// stored as zeros and decode as null.
+// stored as zeros (as 1 for a pointer stored as the mark that its block
+// follows) and decode as null.
 struct Field {
     CodecId codec;
     size_t off;
@@ -108,6 +109,7 @@ struct Field {
     const char* name;
     void (*set)(void* rec, uint64_t v);
     uint64_t (*get)(const void* rec);
+    bool mark = false;
 };
 
 uint64_t Mask(int w) {
@@ -157,7 +159,7 @@ template <class F> uint64_t ToBits(F f) {
                 return ToBits(static_cast<const T*>(r)->M) & Mask(W);                              \
             }                                                                                      \
     }
-#define PTR(C, T, M, OFF)                                                                          \
+#define PTR_OR_MARK(C, T, M, OFF, MARK)                                                            \
     Field {                                                                                        \
         C, OFF, 4, true, #T "." #M,                                                                \
             [](void* r, uint64_t) {                                                                \
@@ -166,8 +168,11 @@ template <class F> uint64_t ToBits(F f) {
             },                                                                                     \
             [](const void* r) -> uint64_t {                                                        \
                 return static_cast<const T*>(r)->M == nullptr ? 0 : 1;                             \
-            }                                                                                      \
+            },                                                                                     \
+            MARK                                                                                   \
     }
+#define PTR(C, T, M, OFF) PTR_OR_MARK(C, T, M, OFF, false)
+#define MARK(C, T, M, OFF) PTR_OR_MARK(C, T, M, OFF, true)
 
 const Field kFields[] = {
     // TILE_POS
@@ -333,7 +338,7 @@ const Field kFields[] = {
     FLD(C_K1, TILE_PAGE_GRAPHIC, graphic.reserved62, 110, 2),
     FLD(C_K1, TILE_PAGE_GRAPHIC, painted.left, 112, 4),
     FLD(C_K1, TILE_PAGE_GRAPHIC, painted.bottom, 124, 4),
-    PTR(C_K1, TILE_PAGE_GRAPHIC, anchor, 128),
+    MARK(C_K1, TILE_PAGE_GRAPHIC, anchor, 128),
 
     // Kind 2, grid
     FLD(C_K2, TILE_GRID, head.width, 52, 2),
@@ -609,6 +614,7 @@ TEST(TileLayout, EveryFieldAtItsOffset) {
             if (i == 0 && c.kind) want = uint8_t(c.kind);
             if (!f.pointer && i >= f.off && i < f.off + size_t(f.width))
                 want = uint8_t(Pattern(f.width) >> (8 * (i - f.off)));
+            if (f.mark && i == f.off) want = 1;
             ASSERT_EQ(out[i], want) << "byte " << i;
         }
 
