@@ -89,6 +89,8 @@ TEST_F(KioskTest, WriteThenReadCurrentForm) {
     pbase::StoreU32(rec + 8, KIOSK_B_HELP_INACTIVE);
     pbase::StoreU32(rec + 184, 0);
     EXPECT_EQ(Bytes(out.out.begin() + 4, out.out.begin() + 4 + 216), Bytes(rec, rec + 216));
+    // So do the question flags, the last block: their high bits are run-time.
+    EXPECT_EQ(Bytes(out.out.end() - 4, out.out.end()), (Bytes{0x07, 0, 0x05, 0}));
 
     KIOSK_READ_LINK link{2, 0, 0, 0, 0};
     MemIO in(5001, out.out);
