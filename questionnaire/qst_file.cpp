@@ -327,28 +327,26 @@ void Qst_EncodePwdQst(const PWD_QST& p, uint8_t* out) {
 }
 
 namespace {
-// A question's cleaning settings as stored: the slot count, a word a slot
-// (its high bits run-time), and any bytes the block holds after them, kept as
-// they stand. A block read was checked against its count (CleanOk) first.
+// A question's cleaning settings as stored: the slot count, then a word a
+// slot (its high bits run-time) and any bytes the block holds after them,
+// kept as they stand. A block read was checked against its count (CleanOk)
+// first.
+using QST_CLEAN_WORDS = RcdFlagWords<uint32_t, pbase::FlagRules{.runTime = QST_CLEAN_RUNTIME_BITS}>;
 struct QST_CLEAN_BLOCK {
     uint32_t* count = nullptr;
-    uint32_t* slots = nullptr;
-    size_t n = 0;
-    uint8_t* rest = nullptr;
-    size_t restBytes = 0;
+    QST_CLEAN_WORDS slots;
     static QST_CLEAN_BLOCK Over(void* block, size_t size) {
         auto* b = static_cast<uint8_t*>(block);
-        if (size < 4) return {nullptr, nullptr, 0, b, size};
+        if (size < 4) return {nullptr, {nullptr, 0, b, size}};
         auto* c = static_cast<QST_CLEAN_SLOTS*>(block);
         const size_t n = std::min<size_t>(c->count, (size - 4) / 4);
-        return {&c->count, reinterpret_cast<uint32_t*>(b + 4), n, b + 4 + 4 * n, size - 4 - 4 * n};
+        return {&c->count, {reinterpret_cast<uint32_t*>(b + 4), n, b + 4 + 4 * n, size - 4 - 4 * n}};
     }
 };
 template <class IO> void Fields(IO& io, QST_CLEAN_BLOCK& c) {
     uint32_t none = 0;
     io.U32("count", c.count ? *c.count : none);
-    io.RunFlags("slot", c.slots, c.n, pbase::FlagRules{.runTime = QST_CLEAN_RUNTIME_BITS});
-    if (c.restBytes) io.Bytes("rest", c.rest, c.restBytes);
+    Fields(io, c.slots);
 }
 } // namespace
 
