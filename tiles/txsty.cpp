@@ -164,13 +164,14 @@ bool TerminateBlock(char** holder) {
 // ---- Codecs ----
 
 // The stored layouts, one description each for the reader, the writer and
-// the layout listing; the pointers come back null.
+// the layout listing; the pointers come back null. A style keeps only its
+// attribute flags from a file.
 template <class IO> void Fields(IO& io, TXSTY_RCD& r) {
     ZQ_PTR(io, "util", r.util);
     ZQ_PTR(io, "name", r.name);
     io.I16("face", r.face);
     io.I16("size", r.size);
-    io.U32("flags", r.flags);
+    io.UnkeptBits("flags", r.flags, ~uint32_t(TXSTY_ATTRS));
     io.U32("colour", r.colour);
     io.I16("lineHeight", r.lineHeight);
     io.I16("ascent", r.ascent);
@@ -230,12 +231,6 @@ void TxSty_FreeRcd(TXSTY_RCD* r) {
     }
     r->name = TSho_Free(r->name);
     TErr_Exit(kSrcFreeRcd);
-}
-
-void TxSty_DetachRcd(TXSTY_RCD* r) {
-    if (!r) return;
-    r->name = nullptr;
-    r->flags &= TXSTY_ATTRS;
 }
 
 TXSTY_RCD* TxSty_GetRcd(const TXSTY_LIST* list, int n) {
@@ -862,8 +857,6 @@ int ReadCurrent(TILE_RCDIO& io, TXSTY_LIST* l) {
     l->header3 = h.header3;
     l->header2.util.m_pUtil = TUtil();
     l->header3.util.m_pUtil = TUtil();
-    l->header2.flags &= TXSTY_ATTRS;
-    l->header3.flags &= TXSTY_ATTRS;
     if (!ResizeStyles(l, h.count)) return 1;
     int rev = io.Revision();
     for (int i = 1; i <= h.count; i++) {
@@ -873,7 +866,6 @@ int ReadCurrent(TILE_RCDIO& io, TXSTY_LIST* l) {
         if (len != int(TXSTY_RCD_SIZE)) return 3;
         TXSTY_RCD r;
         TxSty_DecodeRcd(rec, r);
-        r.flags &= TXSTY_ATTRS;
         rc = ReadName(io, r, &cs);
         Append(l, r);
         if (rc) return rc;
@@ -1042,7 +1034,6 @@ int TxSty_FromClip(TXSTY_LIST* list, unsigned format, const uint8_t** cursor, co
     TXSTY_RCD r;
     TxSty_DecodeRcd(img, r);
     r.util.m_pUtil = TUtil();
-    r.flags &= TXSTY_ATTRS;
     r.name = DupStr(kept);
     if (TErr_Exit(src)) return 0;
     *cursor = name + stored + 1;

@@ -168,7 +168,6 @@ private:
 // ---- List and records ----
 void TxSty_InitRcd(TXSTY_RCD* r);
 void TxSty_FreeRcd(TXSTY_RCD* r);
-void TxSty_DetachRcd(TXSTY_RCD* r);
 void TxSty_NewList(TXSTY_LIST** out);
 void TxSty_FreeList(TXSTY_LIST** holder);
 void TxSty_CopyList(const TXSTY_LIST* list, TXSTY_LIST** out);

@@ -100,7 +100,8 @@ const Codec kCodecs[] = {
 // A field: where it is, how wide, and how to put a value into the record
 // and read it back. Pointer fields carry a non-null value that must be
 // stored as zeros (as 1 for a pointer stored as the mark that its block
-// follows) and decode as null.
+// follows) and decode as null; of some fields a reader keeps only the bits
+// of kept.
 struct Field {
     CodecId codec;
     size_t off;
@@ -110,6 +111,7 @@ struct Field {
     void (*set)(void* rec, uint64_t v);
     uint64_t (*get)(const void* rec);
     bool mark = false;
+    uint64_t kept = ~0ull;
 };
 
 uint64_t Mask(int w) {
@@ -148,7 +150,7 @@ template <class F> uint64_t ToBits(F f) {
     }
 }
 
-#define FLD(C, T, M, OFF, W)                                                                       \
+#define FLD_KEPT(C, T, M, OFF, W, K)                                                               \
     Field {                                                                                        \
         C, OFF, W, false, #T "." #M,                                                               \
             [](void* r, uint64_t v) {                                                              \
@@ -157,8 +159,10 @@ template <class F> uint64_t ToBits(F f) {
             },                                                                                     \
             [](const void* r) -> uint64_t {                                                        \
                 return ToBits(static_cast<const T*>(r)->M) & Mask(W);                              \
-            }                                                                                      \
+            },                                                                                     \
+            false, K                                                                               \
     }
+#define FLD(C, T, M, OFF, W) FLD_KEPT(C, T, M, OFF, W, ~0ull)
 #define PTR_OR_MARK(C, T, M, OFF, MARK)                                                            \
     Field {                                                                                        \
         C, OFF, 4, true, #T "." #M,                                                                \
@@ -305,7 +309,7 @@ const Field kFields[] = {
     PTR(C_TXSTY, TXSTY_RCD, name, 4),
     FLD(C_TXSTY, TXSTY_RCD, face, 8, 2),
     FLD(C_TXSTY, TXSTY_RCD, size, 10, 2),
-    FLD(C_TXSTY, TXSTY_RCD, flags, 12, 4),
+    FLD_KEPT(C_TXSTY, TXSTY_RCD, flags, 12, 4, TXSTY_ATTRS),
     FLD(C_TXSTY, TXSTY_RCD, colour, 16, 4),
     FLD(C_TXSTY, TXSTY_RCD, lineHeight, 20, 2),
     FLD(C_TXSTY, TXSTY_RCD, ascent, 22, 2),
@@ -627,7 +631,7 @@ TEST(TileLayout, EveryFieldAtItsOffset) {
         Mem back(c);
         if (f.pointer) f.set(back.get(), 0); // a stale pointer that must go
         c.decode(in.data(), back.get());
-        EXPECT_EQ(f.get(back.get()), f.pointer ? 0u : Pattern(f.width));
+        EXPECT_EQ(f.get(back.get()), f.pointer ? 0u : Pattern(f.width) & f.kept);
     }
 }
 
