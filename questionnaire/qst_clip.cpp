@@ -247,8 +247,7 @@ int ReadQst(QST_STORE* s, const uint8_t** cursor, const uint8_t* end, int* srcNu
     QST_RCD r;
     DecodeQst(img, r);
     if ((r.kind & 0xFFF) != kQstRcdKind) return -2;
-    r.flags &= ~(QST_F_RUNTIME | QST_F_ANS_MISFIT | QST_F_ANSWERED);
-    r.ansCol = r.ansScale = 0;
+    r.flags &= ~QST_F_ANSWERED;
 
     Reader rd{p, end};
     r.rptLabel = rd.Text(kRptLabelMax);

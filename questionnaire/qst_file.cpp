@@ -229,7 +229,7 @@ template <class IO> void Fields(IO& io, QST_RCD& q) {
     io.U32("kind", q.kind);
     io.U16("options", q.options);
     io.Zero("spare10", 2);
-    io.UnkeptBits("flags", q.flags, uint32_t(QST_F_RUNTIME));
+    io.UnkeptBits("flags", q.flags, uint32_t(QST_F_RUNTIME | QST_F_ANS_MISFIT));
     io.Chars("uid", q.uid);
     io.ZeroTo("spare30", 32);
     ZQ_PTR(io, "text", q.text);
@@ -241,8 +241,10 @@ template <class IO> void Fields(IO& io, QST_RCD& q) {
     io.Zero("spare46", 2);
     ZQ_PTR(io, "clean", q.clean);
     ZQ_PTR(io, "expChoices", q.expChoices);
-    io.I16("ansCol", q.ansCol);
-    io.I16("ansScale", q.ansScale);
+    // The answer map is the store's: written as the question's place and
+    // scale, made so again after reading.
+    io.Unkept("ansCol", q.ansCol);
+    io.Unkept("ansScale", q.ansScale);
     ZQ_PTR(io, "writList", q.writList);
 }
 
@@ -567,7 +569,6 @@ int Qst_ReadRcd(QST_RCD* q, TILE_RCDIO& io, uint32_t* cs) {
     int rc = 0;
     q->rptLabel = ReadText(io, cs, &rc);
     if (rc) return rc;
-    q->flags &= ~QST_F_ANS_MISFIT;
     q->ansScale = q->scale;
     q->text = ReadText(io, cs, &rc);
     if (rc) return rc;
