@@ -37,6 +37,20 @@ enum : uint16_t {
 // breaks valid) and bit 25. Cleared on reading and never stored.
 constexpr uint32_t kRunTimeA = WEB_A_LAID_OUT | (1u << 25);
 
+// The login fields revision 3005 kept in the flag words: access (A bits
+// 18-21), the ID question (B bits 0-11), the name question (C bits 15-26)
+// and two more option groups (C bits 27-29, A bits 29-30). A reader drops
+// them; the conversion of that revision takes them from the stored words.
+constexpr uint32_t kOldLoginA = (15u << 18) | (3u << 29);
+constexpr uint32_t kOldLoginB = 0xFFFu;
+constexpr uint32_t kOldLoginC = (0xFFFu << 15) | (7u << 27);
+// Bits a reader does not keep either: flag word C bit 31 (the throttle
+// texts in force), flag word D bits 11-31 and its converted mark.
+constexpr uint32_t kUnkeptC = kOldLoginC | (1u << 31);
+constexpr uint32_t kUnkeptD = ~0x7FFu | WEB_D_CONVERTED;
+// Where the stored words those conversions read stand.
+enum : size_t { kAtFlagsA = 4, kAtFlagsB = 8, kAtOldReports = 188, kAtFlagsC = 204 };
+
 MORVELL_UTIL* U() {
     return DocSet_Util();
 }
@@ -206,8 +220,10 @@ template <class IO> void Fields(IO& io, WEB_SETTINGS& w) {
     static const char* const kSubmit[3] = {"submit[0]", "submit[1]", "submit[2]"};
     static const char* const kReset[3] = {"reset[0]", "reset[1]", "reset[2]"};
     io.Zero("util", 4);
-    io.RunTimeBits("flagsA", w.flagsA, kRunTimeA);
-    io.U32("flagsB", w.flagsB);
+    io.At(kAtFlagsA);
+    io.FlagBits("flagsA", w.flagsA, {.runTime = kRunTimeA, .unkept = kOldLoginA});
+    io.At(kAtFlagsB);
+    io.UnkeptBits("flagsB", w.flagsB, kOldLoginB);
     for (int i = 0; i < 3; i++)
         io.Text(kSubmit[i], w.submit[i]);
     for (int i = 0; i < 3; i++)
@@ -219,28 +235,30 @@ template <class IO> void Fields(IO& io, WEB_SETTINGS& w) {
     io.I16("breakCount", w.breakCount);
     io.Zero("breaks", 4);
     io.I16("topSpace", w.topSpace);
-    io.I16("runtime158", w.runtime158);
+    io.RunTime("runtime158", w.runtime158);
     io.I16("questionCount", w.questionCount);
     io.U16("spare162", w.spare162);
     io.ZeroTo("texts", 180); // notices, question texts and flags
     io.U32("errorColour", w.errorColour);
     io.U32("infoColour", w.infoColour);
-    io.I16("oldReportCount", w.oldReportCount);
+    io.At(kAtOldReports);
+    io.RunTime("oldReportCount", w.oldReportCount);
     io.U16("spare190", w.spare190);
-    io.U32("runtime192", w.runtime192);
+    io.RunTime("runtime192", w.runtime192);
     io.Zero("pageTops", 4);
     io.Zero("sites", 4);
-    io.U32("flagsC", w.flagsC);
+    io.At(kAtFlagsC);
+    io.UnkeptBits("flagsC", w.flagsC, kUnkeptC);
     io.Zero("runtime208", 4);
     io.I16("pipeInCount", w.pipeInCount);
     io.U16("spare214", w.spare214);
-    io.U32("runtime216", w.runtime216);
+    io.RunTime("runtime216", w.runtime216);
     io.I16("pipeOutCount", w.pipeOutCount);
     io.U16("spare222", w.spare222);
-    io.U32("runtime224", w.runtime224);
+    io.RunTime("runtime224", w.runtime224);
     io.Zero("textPipeOut", 4);
     io.Zero("pageList", 4);
-    io.U32("flagsD", w.flagsD);
+    io.UnkeptBits("flagsD", w.flagsD, kUnkeptD);
     io.I16("sideSpace", w.sideSpace);
     io.I16("bgPicture", w.bgPicture);
     io.U32("bgColour", w.bgColour);
@@ -492,11 +510,6 @@ int Web_DetachOwned(WEB_SETTINGS* w) {
     w->passComplete = nullptr;
     w->incompleteText = nullptr;
     w->passIncomplete = nullptr;
-    w->runtime158 = 0;
-    w->runtime192 = 0;
-    w->runtime216 = 0;
-    w->runtime224 = 0;
-    w->flagsD &= 0x7FF;
     return 0;
 }
 
@@ -595,7 +608,7 @@ int Web_ReadReports(WEB_SETTINGS* w, TILE_RCDIO& io, uint32_t* cs) {
     return 0;
 }
 
-int Web_SkipOldReports(WEB_SETTINGS* w, TILE_RCDIO& io, uint32_t* cs) {
+int Web_SkipOldReports(int reportCount, TILE_RCDIO& io, uint32_t* cs) {
     MORVELL_UTIL* u = U();
     const int rev = io.Revision();
     if (rev > 3005) return Fail(u, kSrcSkip, 0xD005);
@@ -610,7 +623,7 @@ int Web_SkipOldReports(WEB_SETTINGS* w, TILE_RCDIO& io, uint32_t* cs) {
     };
     void* entries = nullptr;
     int rc = skip(&entries);
-    const long n = w->oldReportCount > 0 ? w->oldReportCount : 0;
+    const long n = reportCount > 0 ? reportCount : 0;
     const long have = Size(u, entries) / 48;
     if (!rc && rev == 3005 && entries && have >= n) {
         for (long i = 0; i < n && !rc; i++) {
@@ -630,7 +643,6 @@ int Web_SkipOldReports(WEB_SETTINGS* w, TILE_RCDIO& io, uint32_t* cs) {
         rc = skip(nullptr);
     }
     FreeBlk(u, entries);
-    w->oldReportCount = 0;
     return rc;
 }
 
@@ -772,6 +784,10 @@ struct WEB_FORM {
     bool launch = false;
     bool rptOption = false;
     bool sideSpaces = true; // the side spaces are in the record
+    // What older revisions' conversions take from stored words a reader
+    // drops: the login fields of 3005 and the report count of 3003-3005.
+    uint32_t storedA = 0, storedB = 0, storedC = 0;
+    int16_t oldReports = 0;
 };
 
 // The form of a record of size bytes at revision rev: 0, or the file code.
@@ -840,27 +856,20 @@ void From40(const uint8_t* in, WEB_SETTINGS& w) {
     w.questionCount = LoadI16(in + 148);
 }
 
-// The login fields that revision 3005 kept in the web settings.
-void ClearOldLoginFields(WEB_SETTINGS* w) {
-    w->flagsA &= ~((15u << 18) | (3u << 29));
-    w->flagsB &= ~0xFFFu;
-    w->flagsC &= ~((0xFFFu << 15) | (7u << 27));
-}
-
-void MoveOldLoginFields(WEB_SETTINGS* w, const QST_STORE* store) {
+// The login fields that revision 3005 kept in the web settings' flag words.
+void MoveOldLoginFields(WEB_SETTINGS* w, const WEB_FORM& f, const QST_STORE* store) {
     LOGIN_REC* l = w->login;
     if (!l) return;
-    uint32_t access = (w->flagsA >> 18) & 15;
+    uint32_t access = (f.storedA >> 18) & 15;
     l->flags = (l->flags & ~(15u << 11)) | (access << 11);
-    l->nameQuestion = int16_t((w->flagsC >> 15) & 0xFFF);
-    l->idQuestion = int16_t(w->flagsB & 0xFFF);
-    l->flags = (l->flags & ~(7u << 16)) | (((w->flagsC >> 27) & 7) << 16);
-    l->flags = (l->flags & ~(3u << 19)) | (((w->flagsA >> 29) & 3) << 19);
+    l->nameQuestion = int16_t((f.storedC >> 15) & 0xFFF);
+    l->idQuestion = int16_t(f.storedB & 0xFFF);
+    l->flags = (l->flags & ~(7u << 16)) | (((f.storedC >> 27) & 7) << 16);
+    l->flags = (l->flags & ~(3u << 19)) | (((f.storedA >> 29) & 3) << 19);
     if (!l->pwd) Login_SetPwdValue(l, 0, nullptr);
     // The question store's password question becomes the login's.
     const PWD_QST* q = store ? store->pwd : nullptr;
     if (q && ((q->flags & PWD_ACTIVE) || q->question > 0)) Login_TakePwdQst(l, q);
-    ClearOldLoginFields(w);
 }
 
 int ReadBody(WEB_SETTINGS* w, const WEB_FORM& f, TILE_RCDIO& io, WEB_READ_LINK* link,
@@ -899,8 +908,7 @@ int ReadBody(WEB_SETTINGS* w, const WEB_FORM& f, TILE_RCDIO& io, WEB_READ_LINK* 
     if (f.current)
         rc = Web_ReadReports(w, io, cs);
     else if (rev >= 3003 && rev <= 3005)
-        rc = Web_SkipOldReports(w, io, cs);
-    w->oldReportCount = 0;
+        rc = Web_SkipOldReports(f.oldReports, io, cs);
     if (rc) return rc;
 
     if (rev >= 3005 && paged && !f.form40)
@@ -950,7 +958,8 @@ int ReadBody(WEB_SETTINGS* w, const WEB_FORM& f, TILE_RCDIO& io, WEB_READ_LINK* 
         if ((rc = DOCSET_VIA(w->login, Login_Read(io, &via_, cs)))) return rc;
         if ((rc = DOCSET_VIA(w->login2, Login_Read(io, &via_, cs)))) return rc;
         if (rev == 3005)
-            MoveOldLoginFields(w, link ? static_cast<const QST_STORE*>(link->qstStore) : nullptr);
+            MoveOldLoginFields(w, f,
+                               link ? static_cast<const QST_STORE*>(link->qstStore) : nullptr);
     }
     if (paged && f.launch) {
         rc = DOCSET_VIA(w->launch, ReadInto(io, &via_, cs));
@@ -1050,12 +1059,10 @@ void PostProcess(WEB_SETTINGS* w, const WEB_FORM& f, int rev, WEB_READ_LINK* lin
         w->flagsA &= ~7u;
         w->oldBackground = 0;
     }
-    ClearOldLoginFields(w);
     if (w->flagsA & (3u << 23)) w->flagsA = (w->flagsA & ~(3u << 23)) | WEB_A_DEFAULT_BUTTONS;
 
     Web_TakeCurrentMode(w, mode, link);
     if (PACKEDSTR::Count(w->buttonTexts) < int(WEB_BUTTON_TEXTS)) Web_SetButtonTexts(w, 1);
-    w->flagsA &= ~kRunTimeA;
 }
 
 } // namespace
@@ -1087,19 +1094,21 @@ int Web_ReadSettings(WEB_SETTINGS** holder, TILE_RCDIO& io, WEB_READ_LINK* link,
     FreeBlk(u, block);
     WEB_SETTINGS* w = AllocBlk<WEB_SETTINGS>(u, long(sizeof(WEB_SETTINGS)));
     if (!w) return Leave(u, kSrcRead);
-    if (form.form40)
+    if (form.form40) {
         From40(rec, *w);
-    else
+    } else {
         Web_Decode(rec, *w);
+        form.storedA = LoadU32(rec + kAtFlagsA);
+        form.storedB = LoadU32(rec + kAtFlagsB);
+        form.storedC = LoadU32(rec + kAtFlagsC);
+        form.oldReports = LoadI16(rec + kAtOldReports);
+    }
     if (size < 216) w->pipeInCount = 0;
     if (size < 224) w->pipeOutCount = 0;
     if (!form.sideSpaces) w->sideSpace = 10;
     if (!form.rptOption) w->rptOption = 0;
     w->util = u;
     *holder = w;
-    Web_DetachOwned(w);
-    w->flagsD &= ~WEB_D_CONVERTED;
-    w->flagsC &= ~(1u << 31);
     if (!form.current && !form.perPipe) w->pipeInCount = w->pipeOutCount = 0;
 
     if ((rc = ReadBody(w, form, io, link, cs))) return rc;

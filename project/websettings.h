@@ -202,7 +202,7 @@ int Web_ReadSettings(WEB_SETTINGS** holder, TILE_RCDIO& io, WEB_READ_LINK* link,
                      uint32_t* checksum);
 int Web_WriteReports(const WEB_SETTINGS* w, TILE_RCDIO& io, uint32_t* checksum);
 int Web_ReadReports(WEB_SETTINGS* w, TILE_RCDIO& io, uint32_t* checksum);
-int Web_SkipOldReports(WEB_SETTINGS* w, TILE_RCDIO& io, uint32_t* checksum);
+int Web_SkipOldReports(int reportCount, TILE_RCDIO& io, uint32_t* checksum);
 int Web_ReadPipes(WEB_SETTINGS* w, TILE_RCDIO& io, int perPipe, uint32_t* checksum);
 
 // The settings of an older survey, of survey mode mode, take the current

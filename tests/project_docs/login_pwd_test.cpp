@@ -35,8 +35,10 @@ protected:
     // per-question flags, the old report entries, the server sites, the two
     // old pipe arrays and the old text pipe, the page list, header and
     // footer: all empty), the respondent login (record, empty texts, the
-    // 96-byte password record and an empty value) and no second login.
-    static Bytes Web3005() {
+    // 96-byte password record and an empty value) and no second login. With
+    // reports, that many old report entries (none with items), each
+    // followed by its four empty blocks.
+    static Bytes Web3005(int reports = 0) {
         Bytes f;
         pbase::ByteWriter w(f);
         w.U32(264);
@@ -44,9 +46,18 @@ protected:
         pbase::StoreU32(rec.data() + 4, (3u << 18) | (1u << 29));   // access kind 3, bits 29-30
         pbase::StoreU32(rec.data() + 8, (22u << 21) | 7);           // mode 22, ID question 7
         pbase::StoreU32(rec.data() + 204, (5u << 15) | (2u << 27)); // name question 5, bits 27-29
+        pbase::StoreU16(rec.data() + 188, uint16_t(reports));
         w.Bytes(rec.data(), rec.size());
-        for (int i = 0; i < 13; i++)
-            w.U32(0);
+        for (int i = 0; i < 13; i++) {
+            if (i != 5 || !reports) {
+                w.U32(0);
+                continue;
+            }
+            w.U32(uint32_t(48 * reports));
+            w.Bytes(Bytes(size_t(48 * reports), 0).data(), size_t(48 * reports));
+            for (int k = 0; k < 4 * reports; k++)
+                w.U32(0);
+        }
         Bytes login(152, 0);
         pbase::StoreU32(login.data() + 4, LOGIN_RESPONDENT);
         w.U32(152);
@@ -60,8 +71,8 @@ protected:
         w.U32(0); // second login
         return f;
     }
-    int ReadWeb() {
-        MemIO in(3005, Web3005());
+    int ReadWeb(int reports = 0) {
+        MemIO in(3005, Web3005(reports));
         WEB_READ_LINK link = {};
         link.qstStore = store;
         int rc = Web_ReadSettings(&r, in, &link, nullptr);
@@ -106,6 +117,14 @@ TEST_F(LoginPwdTest, LoginFieldsOf3005TakeOverThePasswordQuestion) {
     ASSERT_NE(PtrOf(r->login->pwd), nullptr);
     EXPECT_EQ(Login_GetPwdValue(r->login), nullptr);
     EXPECT_EQ(static_cast<const PWD_QST*>(PtrOf(r->login->pwd))->flags, 0u);
+}
+
+TEST_F(LoginPwdTest, OldReportsOf3005AreSkippedByTheCountStored) {
+    ASSERT_EQ(ReadWeb(2), 0);
+    LOGIN_REC* login = r->login;
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(login->nameQuestion, 5);
+    EXPECT_EQ(r->oldReportCount, 0);
 }
 
 TEST_F(LoginPwdTest, SettingsTravelInThePasswordRecordForm) {
