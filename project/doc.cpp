@@ -233,10 +233,15 @@ int Doc_SetPrinterSetup(DOCUMENT* d, const uint8_t* devmode, int size) {
 // the layout listing. The pointer places are zero and a reader leaves the
 // record's own (its record starts cleared). The header holds the font
 // preferences' counts as the writer had them; the preferences are read from
-// their own record.
+// their own record. The flag bits above 11 and the reserved word at 218
+// are kept in the file as the writer had them and cleared when read. The
+// zoom before the last one is kept for the view's anchor: without an anchor
+// the view sets it to 0 when it next zooms (an open's first zoom among
+// them), and the file holds that. The mark is stored as DOC_MARK whatever
+// the record holds, and read as the file has it for the reader to check.
 template <class IO> void Fields(IO& io, DOCUMENT& d) {
     io.Zero("util", 4);
-    io.U32("flags", d.flags);
+    io.UnkeptBits("flags", d.flags, ~uint32_t(0xFFF));
     io.Zero("name", 4);
     io.Zero("pageGraphics", 4);
     io.Zero("body", 4);
@@ -269,16 +274,19 @@ template <class IO> void Fields(IO& io, DOCUMENT& d) {
     io.I32("snapGrid", d.snapGrid);
     io.I32("viewMode", d.viewMode);
     io.I16("zoom", d.zoom);
-    io.I16("prevZoom", d.prevZoom);
+    io.Packed(
+        "prevZoom", [&] { return d.anchor[0] < -2 ? int16_t(0) : d.prevZoom; },
+        [&](int16_t v) { d.prevZoom = v; });
     io.Array("anchor", d.anchor);
     io.U32("reserved204", d.reserved204);
     io.I16("paperHeight", d.paperHeight);
     io.I16("paperWidth", d.paperWidth);
     io.Zero("pageSetup", 4);
     io.I16("bgPicture", d.bgPicture);
-    io.U16("reserved218", d.reserved218);
+    io.UnkeptBits("reserved218", d.reserved218, uint16_t(0xFFFF));
     io.U32("ownBackground", d.ownBackground);
-    io.U16("mark", d.mark);
+    io.Packed(
+        "mark", [] { return DOC_MARK; }, [&](uint16_t v) { d.mark = v; });
 }
 
 template <class IO> void Fields(IO& io, COL_SECTION& s) {
@@ -494,8 +502,7 @@ void Doc_NullPtrs(DOCUMENT* d) {
     d->pageSetup = nullptr;
     d->pageLayout = nullptr;
     d->faces.NullPtrs();
-    d->reserved218 = 0;
-    d->flags &= 0xFFF;
+    pbase::ClearRunTime(*d);
 }
 
 int Doc_Copy(const DOCUMENT* src, DOCUMENT* dst, int withTiles, int ownFigures, int keepLinks) {
@@ -588,19 +595,13 @@ int Doc_Write(DOCUMENT* d, TILE_RCDIO& io, int surveyDataFile, int headerOnly, u
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcWrite)) return TopErr(u);
     if (!d) return Fail(u, kSrcWrite, 0xD003);
-    d->mark = DOC_MARK;
+    // Whether the body follows is the write's to say.
     if (headerOnly || (surveyDataFile && Doc_Kind(d) == DOC_RPT))
         d->flags |= DOC_HEADER_ONLY;
     else
         d->flags &= ~DOC_HEADER_ONLY;
-    // The zoom before the last one is kept for the view's anchor: without
-    // an anchor the view sets it to 0 when it next zooms (an open's first
-    // zoom among them), and the file holds that.
-    const int16_t prevZoom = d->prevZoom;
-    if (d->anchor[0] < -2) d->prevZoom = 0;
     uint8_t hdr[DOC_HEADER_SIZE];
     Doc_EncodeHeader(*d, hdr);
-    d->prevZoom = prevZoom;
     int rc = io.WriteSized(hdr, int(sizeof hdr), cs);
     if (rc || (d->flags & DOC_HEADER_ONLY)) return rc;
 
@@ -681,7 +682,6 @@ int ReadQstnrSettings(DOCUMENT* d, TILE_RCDIO& io, uint32_t* cs) {
     d->qstnr = AllocBlk<QSTNR_SETTINGS>(u, long(sizeof(QSTNR_SETTINGS)));
     if (!d->qstnr) return 13;
     Qstnr_DecodeSettings(rec, *d->qstnr);
-    d->qstnr->flags &= ~0x80;
     return 0;
 }
 
@@ -901,10 +901,7 @@ int Doc_Read(DOCUMENT* d, TILE_RCDIO& io, int number, uint32_t* cs, int surveyDa
         if (!rc && an && Size(u, an) != long(AUTONUM_SIZE)) rc = 3;
         if (!rc && an) {
             d->autoNum = AllocBlk<AUTONUM>(u, long(sizeof(AUTONUM)));
-            if (d->autoNum) {
-                Doc_DecodeAutoNum(static_cast<const uint8_t*>(an), *d->autoNum);
-                d->autoNum->flags &= 0xF;
-            }
+            if (d->autoNum) Doc_DecodeAutoNum(static_cast<const uint8_t*>(an), *d->autoNum);
         }
         FreeBlk(u, an);
         if (!rc) rc = Doc_ReadFacePrefs(&d->faces, io, cs);

@@ -53,8 +53,12 @@ const DOC_PAPER_DEFAULTS* Doc_GetPaperDefaults(int measure) {
 // the layout listing. Texts keep every byte of their fields and end with a
 // zero when read; pointer places are zero and a reader leaves the record's
 // own (its record starts cleared).
+// The questionnaire's flag bit 7 and the numbering's flag bits above 3 are
+// kept in the file as the writer had them and cleared when read; so are
+// the bits of the report option records above their low byte and above
+// bit 6.
 template <class IO> void Fields(IO& io, QSTNR_SETTINGS& s) {
-    io.U16("flags", s.flags);
+    io.UnkeptBits("flags", s.flags, uint16_t(0x80));
     io.Array("spacing", s.spacing);
     io.Chars("other", s.other);
     io.Chars("noAnswer", s.noAnswer);
@@ -96,7 +100,7 @@ template <class IO> void Fields(IO& io, RPT_SETTINGS& s) {
 
 template <class IO> void Fields(IO& io, AUTONUM& a) {
     static const char* const kLevel[3] = {"level[0]", "level[1]", "level[2]"};
-    io.U32("flags", a.flags);
+    io.UnkeptBits("flags", a.flags, ~uint32_t(0xF));
     io.Chars("styleName", a.styleName);
     for (int i = 0; i < 3; i++)
         io.Chars(kLevel[i], a.level[i]);
@@ -106,7 +110,7 @@ template <class IO> void Fields(IO& io, AUTONUM& a) {
 }
 
 template <class IO> void Fields(IO& io, EXSUMM_OPTIONS& x) {
-    io.U32("bits", x.bits);
+    io.UnkeptBits("bits", x.bits, ~uint32_t(0xFF));
     io.U32("figure", x.figure);
     io.U32("value8", x.value8);
     io.I16("value12", x.value12);
@@ -116,7 +120,7 @@ template <class IO> void Fields(IO& io, EXSUMM_OPTIONS& x) {
 }
 
 template <class IO> void Fields(IO& io, DATATABLE_OPTIONS& x) {
-    io.U32("bits", x.bits);
+    io.UnkeptBits("bits", x.bits, ~uint32_t(0x7F));
     io.U32("value4", x.value4);
     io.U32("value8", x.value8);
     io.I16("value12", x.value12);
@@ -242,7 +246,7 @@ int Qstnr_DetachSettings(QSTNR_SETTINGS* s) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcQstnrDetach)) return TopErr(u);
     if (!s) return Fail(u, kSrcQstnrDetach, 0xD003);
-    s->flags &= 0x7F;
+    pbase::ClearRunTime(*s);
     s->runtime = nullptr;
     s->web = nullptr;
     s->kiosk = nullptr;
@@ -282,7 +286,6 @@ int Qstnr_ReadSettingsRecord(QSTNR_SETTINGS* s, TILE_RCDIO& io, uint32_t* cs) {
     if (!rc && Size(u, block) != long(QSTNR_SETTINGS_SIZE)) rc = 3;
     if (!rc) {
         Qstnr_DecodeSettings(static_cast<const uint8_t*>(block), *s);
-        s->flags &= 0x7F;
     }
     FreeBlk(u, block);
     return rc;
@@ -532,14 +535,6 @@ void Proj_InitDataTableOptions(DATATABLE_OPTIONS* o) {
     *o = DATATABLE_OPTIONS{8, 0, 0, 4, 0xFF, 0};
 }
 
-void Proj_KeepExSummLowByte(EXSUMM_OPTIONS* o) {
-    o->bits &= 0xFF;
-}
-
-void Proj_KeepDataTableLow7(DATATABLE_OPTIONS* o) {
-    o->bits &= 0x7F;
-}
-
 int Proj_SameExSummOptions(const EXSUMM_OPTIONS* a, const EXSUMM_OPTIONS* b) {
     if (!a || !b) return a == b;
     return a->bits == b->bits && a->figure == b->figure && a->value8 == b->value8 &&
@@ -573,11 +568,9 @@ int Proj_ReadReportOptions(EXSUMM_OPTIONS* ex, DATATABLE_OPTIONS* dt, TILE_RCDIO
     if (int rc = io.ReadSized(buf, &len, int(sizeof buf), cs)) return rc;
     if (len == int(EXSUMM_OPTIONS_SIZE)) {
         Proj_DecodeExSummOptions(buf, *ex);
-        Proj_KeepExSummLowByte(ex);
     } else if (len == 16 && rev <= 2915) {
         std::memset(buf + 16, 0, 4);
         Proj_DecodeExSummOptions(buf, *ex);
-        Proj_KeepExSummLowByte(ex);
         ex->value14 = 15;
         ex->value16 = 0;
     }
@@ -586,7 +579,6 @@ int Proj_ReadReportOptions(EXSUMM_OPTIONS* ex, DATATABLE_OPTIONS* dt, TILE_RCDIO
     if (int rc = io.ReadSized(buf, &len, int(sizeof buf), cs)) return rc;
     if (len == int(DATATABLE_OPTIONS_SIZE)) {
         Proj_DecodeDataTableOptions(buf, *dt);
-        Proj_KeepDataTableLow7(dt);
     }
     if (rev <= 2914) dt->bits &= ~0x40u;
     if (rev <= 2915 && (!(dt->bits & 0x40) || (dt->bits & 0x20)))

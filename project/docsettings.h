@@ -183,8 +183,6 @@ bool Doc_AutoNumPreset(int kind, int row, char* marker, const char** styleName,
 // ---- Report option records ----
 void Proj_InitExSummOptions(EXSUMM_OPTIONS* o);
 void Proj_InitDataTableOptions(DATATABLE_OPTIONS* o);
-void Proj_KeepExSummLowByte(EXSUMM_OPTIONS* o);
-void Proj_KeepDataTableLow7(DATATABLE_OPTIONS* o);
 int Proj_SameExSummOptions(const EXSUMM_OPTIONS* a, const EXSUMM_OPTIONS* b);
 int Proj_SameDataTableOptions(const DATATABLE_OPTIONS* a, const DATATABLE_OPTIONS* b);
 // Sized records of 20 and 16 bytes; reading follows the file's revision

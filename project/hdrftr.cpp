@@ -39,10 +39,11 @@ void* ReadTo(TILE_RCDIO& io, uint32_t* cs, int* rc) {
 // The stored layouts, one description each for the reader, the writer and
 // the layout listing. The pointer places are zero and a reader leaves the
 // record's own (its record starts cleared); the layout areas and the
-// reserved bytes are kept as they are.
+// reserved bytes are kept as they are. The band's flag bits from 14 and a
+// cell's from 10 are run-time.
 template <class IO> void Fields(IO& io, WEB_HDRFTR& h) {
     io.Zero("util", 4);
-    io.U32("flags", h.flags);
+    io.RunTimeBits("flags", h.flags, ~uint32_t(0x3FFF));
     io.I16("edgeSpace", h.edgeSpace);
     io.I16("bandHeight", h.bandHeight);
     io.I16("picture", h.picture);
@@ -63,7 +64,7 @@ template <class IO> void Fields(IO& io, WEB_HDRFTR& h) {
 }
 
 template <class IO> void Fields(IO& io, WEB_HDRFTR_CELL& c) {
-    io.U32("flags", c.flags);
+    io.RunTimeBits("flags", c.flags, ~uint32_t(0x3FF));
     io.Array("pad", c.pad);
     io.Zero("text", 4);
     io.I16("textStyle", c.textStyle);
@@ -187,7 +188,7 @@ int HdrFtr_Detach(WEB_HDRFTR* h) {
         h->runtime364[i] = nullptr;
     }
     h->runtime360 = nullptr;
-    h->flags &= 0x3FFF;
+    pbase::ClearRunTime(*h);
     return 0;
 }
 
@@ -248,7 +249,6 @@ int HdrFtr_Read(TILE_RCDIO& io, WEB_HDRFTR** holder, uint32_t* cs) {
     if (!h) return Leave(u, kSrcNew);
     HdrFtr_Decode(rec, *h);
     h->util = u;
-    h->flags &= 0x3FFF;
     if ((h->flags & 3) == 3) h->flags &= ~3u;
     *holder = h;
     for (int i = 0; i < 4 && !rc; i++) {
@@ -256,10 +256,7 @@ int HdrFtr_Read(TILE_RCDIO& io, WEB_HDRFTR** holder, uint32_t* cs) {
         if (!rc && Size(u, c) < long(WEB_HDRFTR_CELL_SIZE)) rc = 3;
         if (!rc) {
             WEB_HDRFTR_CELL* cell = AllocBlk<WEB_HDRFTR_CELL>(u, long(sizeof(WEB_HDRFTR_CELL)));
-            if (cell) {
-                HdrFtr_DecodeCell(static_cast<const uint8_t*>(c), *cell);
-                cell->flags &= 0x3FF;
-            }
+            if (cell) HdrFtr_DecodeCell(static_cast<const uint8_t*>(c), *cell);
             h->cells[i] = cell;
         }
         FreeBlk(u, c);

@@ -90,10 +90,11 @@ bool Draw(const char* alphabet, uint32_t size, char* out, int n) {
 
 // The stored layout, one description for the reader, the writer and the
 // layout listing. The pointer places are zero and a reader leaves the
-// record's own (its record starts cleared).
+// record's own (its record starts cleared). The flag bits from 21 are
+// run-time.
 template <class IO> void Fields(IO& io, LOGIN_REC& l) {
     io.Zero("util", 4);
-    io.U32("flags", l.flags);
+    io.RunTimeBits("flags", l.flags, ~uint32_t(0x1FFFFF));
     io.I16("spaceAbove", l.spaceAbove);
     io.U16("spare10", l.spare10);
     io.U32("background", l.background);
@@ -196,7 +197,7 @@ int Login_Detach(LOGIN_REC* l) {
     l->pwd = nullptr;
     l->description = nullptr;
     l->name = nullptr;
-    l->flags &= 0x1FFFFF;
+    pbase::ClearRunTime(*l);
     return 0;
 }
 
@@ -242,7 +243,6 @@ int Login_Read(TILE_RCDIO& io, LOGIN_REC** holder, uint32_t* cs) {
     if (!l) return Leave(u, kSrcRead);
     Login_Decode(rec, *l);
     l->util = u;
-    l->flags &= 0x1FFFFF;
     *holder = l;
     uint32_t kind = l->flags & (LOGIN_RESPONDENT | LOGIN_REPORT);
     // Older 148-byte records stored a password setting for report logins only.

@@ -225,7 +225,6 @@ int Pic_ReadRcd(PICTURE* p, TILE_RCDIO& io, uint32_t* cs, const char* filePath) 
         MORVELL_UTIL* keep = p->util.m_pUtil;
         *p = read;
         p->util.Initialize(keep ? keep : u);
-        Pic_Detach(p);
         p->flags &= ~uint32_t(PIC_MISSING | PIC_BAD | PIC_FROM_GIF);
         more = (p->flags & PIC_USED) != 0;
     } else {

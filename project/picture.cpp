@@ -180,11 +180,13 @@ int32_t MV_SECDIB::YPelsPerMeter() const {
 // ---- Records ----
 
 // The stored layout, one description for the reader, the writer and the
-// layout listing: the pointers come back null.
+// layout listing: the pointers come back null. The low 25 bits of the
+// reserved word are kept in the file as the writer had them and cleared
+// when read.
 template <class IO> void Fields(IO& io, PICTURE& p) {
     ZQ_PTR(io, "util", p.util);
     io.U32("flags", p.flags);
-    io.U32("reserved", p.reserved);
+    io.UnkeptBits("reserved", p.reserved, (1u << 25) - 1);
     ZQ_PTR(io, "name", p.name);
     ZQ_PTR(io, "image", p.image);
     io.I32("heightTw", p.heightTw);
@@ -255,9 +257,9 @@ void Pic_Clear(PICTURE* p) {
 
 void Pic_Detach(PICTURE* p) {
     if (!Enter(p, kSrcDetach)) return;
-    p->name = nullptr;
-    p->image = nullptr;
-    p->reserved &= ~((1u << 25) - 1);
+    const auto util = p->util; // the record's own
+    pbase::ClearRunTime(*p);
+    p->util = util;
 }
 
 void Pic_Copy(const PICTURE* source, PICTURE* target) {

@@ -98,6 +98,8 @@ MV_SECDIB* Pic_Image(const PICTURE* p); // null for a raw picture or none
 void Pic_Init(PICTURE* p, int raw);
 void Pic_Free(PICTURE* p);
 void Pic_Clear(PICTURE* p);
+// Lets go of the record's blocks (a copy of it holds them now) and clears
+// what a reader clears.
 void Pic_Detach(PICTURE* p);
 void Pic_Copy(const PICTURE* source, PICTURE* target);
 int Pic_IsEmpty(const PICTURE* p);

@@ -147,7 +147,6 @@ struct Converter {
         if (rc) return rc;
         ctx->nRev = rev;
         Proj_ConvertAdvEdHeader(&hdr, rec);
-        hdr.flags &= PROJ_HDR_KEPT_FLAGS;
         return Pending(u) ? TopErr(u) : 0;
     }
 

@@ -74,13 +74,15 @@ int Proj_SectionErrorCode(ProjSection s) {
 }
 
 // The stored layout, one description for the reader, the writer and the
-// layout listing. The unused place of the table is stored as zero.
+// layout listing. The unused place of the table is stored as zero. The
+// flag bits above PROJ_HDR_KEPT_FLAGS are kept in the file as the writer
+// had them and cleared when read.
 template <class IO> void Fields(IO& io, PROJ_FILE_HDR& h) {
     io.Text("signature", h.signature);
     io.Text("baseName", h.baseName);
     io.Zero("spare294", 2);
     io.I32("revision", h.revision);
-    io.U16("flags", h.flags);
+    io.UnkeptBits("flags", h.flags, uint16_t(~PROJ_HDR_KEPT_FLAGS));
     io.Zero("spare302", 2);
     for (int i = 0; i < PROJ_POS_COUNT; ++i) {
         const std::string name = "pos[" + std::to_string(i) + "]";
@@ -276,9 +278,6 @@ int Proj_ReadFileHeader(const char* path, MV_FILETIME* fileTime, PROJ_FILE_HDR* 
         }
     }
     own.Close();
-    if (hdr && vc::Pending(u) == 0) {
-        h.flags &= PROJ_HDR_KEPT_FLAGS;
-        *hdr = h;
-    }
+    if (hdr && vc::Pending(u) == 0) *hdr = h;
     return io ? io : outcome;
 }

@@ -160,7 +160,6 @@ int Proj_OpenFileForRead(const char* path, const char* keepName, PROJ_FILE_HDR* 
     Proj_RcdFileInitRead(ctx, h, path);
     if (hdr->revision >= 0) ctx->nRev = hdr->revision;
     if (keepName) std::snprintf(ctx->szName, sizeof ctx->szName, "%s", keepName);
-    hdr->flags &= PROJ_HDR_KEPT_FLAGS;
     int rc = Leave(u, kSrcOpenForRead);
     if (rc) Proj_RcdFileClose(ctx);
     return rc;
@@ -221,7 +220,6 @@ int Proj_ReadFile(PROJECT* p, RCD_FILE* ctx, void* window, int mode, QST_STORE**
         if (!rc && (!Proj_HasSignature(hdr.signature, sizeof hdr.signature, kProjSignature) ||
                     hdr.revision < 2901 || hdr.revision > 5099))
             rc = 12;
-        hdr.flags &= PROJ_HDR_KEPT_FLAGS;
     }
     bool started = false;
     if (!rc && (hdr.flags & PROJ_HDR_NEW_EMPTY)) {

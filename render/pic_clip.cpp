@@ -160,7 +160,6 @@ int Pic_FromClip(PIC_LIST* l, uint32_t format, const uint8_t** cursor, const uin
         hint = value >= 1 && value <= l->count ? value : 0;
         read.util.Initialize(u);
         scratch = read;
-        Pic_Detach(&scratch);
         int r = 0;
         if (read.flags & PIC_LINKED) {
             r = Pic_LoadFile(&scratch, name.c_str(), Pic_ProjectPath());

@@ -11,7 +11,9 @@
 #include "project/doc.h"
 #include "project/doclist.h"
 #include "project/docsettings.h"
+#include "project/hdrftr.h"
 #include "project/kiosk.h"
+#include "project/logins.h"
 #include "project/project.h"
 #include "project/websettings.h"
 #include "questionnaire/qst_store.h"
@@ -46,6 +48,7 @@ TEST_F(DocTest, NewDocumentsFollowTheMeasure) {
         uint8_t h[DOC_HEADER_SIZE];
         Doc_EncodeHeader(d, h);
         EXPECT_EQ(pbase::LoadU32(h + 4), 0x101u);
+        EXPECT_EQ(pbase::LoadU16(h + 224), DOC_MARK); // the record's own is not set yet
         for (int i = 0; i < 4; i++)
             EXPECT_EQ(pbase::LoadI16(h + 24 + 2 * i), c.margin) << c.measure;
         EXPECT_EQ(pbase::LoadI16(h + 32), -32767);
@@ -349,6 +352,26 @@ TEST_F(DocTest, CopyOwnsItsBlocks) {
     EXPECT_EQ(e.faces.bestCount[1], 3);
     Doc_Free(&d);
     EXPECT_STREQ(PtrOf(e.name), "Q");
+}
+
+// A copy clears what a reader of the records clears and keeps the rest.
+TEST_F(DocTest, CopyClearsWhatAReaderClears) {
+    ASSERT_EQ(Doc_InitDefaults(&d, DOC_QSTNR, "Q"), 0);
+    ASSERT_EQ(Doc_NewWebSettings(&d), 0);
+    WEB_SETTINGS* w = d.qstnr->web;
+    ASSERT_EQ(DOCSET_VIA(w->login, Doc_NewLoginRec(&via_, 1, 0)), 0);
+    d.flags |= 1u << 12;
+    d.reserved218 = 5;
+    d.qstnr->flags |= 0x8180;
+    w->header->flags |= 1u << 14;
+    w->login->flags |= LOGIN_STRICT | 1u << 21;
+    ASSERT_EQ(Doc_Copy(&d, &e, 0, 0, 0), 0);
+    EXPECT_EQ(e.flags, d.flags & ~(1u << 12));
+    EXPECT_EQ(e.reserved218, 0);
+    EXPECT_EQ(e.qstnr->flags, d.qstnr->flags & ~0x80);
+    EXPECT_EQ(e.qstnr->web->header->flags, w->header->flags & ~(1u << 14));
+    EXPECT_EQ(e.qstnr->web->login->flags, w->login->flags & ~(1u << 21));
+    EXPECT_TRUE(e.qstnr->web->login->flags & LOGIN_STRICT);
 }
 
 } // namespace

@@ -51,7 +51,7 @@ TEST_F(DocSettingsTest, QuestionnaireRecordReadKeepsFlagBitsAndRefusesOtherSizes
     MemIO io(5001, file);
     QSTNR_SETTINGS s;
     ASSERT_EQ(Qstnr_ReadSettingsRecord(&s, io, nullptr), 0);
-    EXPECT_EQ(s.flags, 0x63);
+    EXPECT_EQ(s.flags, 0xFF63);
     EXPECT_STREQ(s.other, "Else");
     EXPECT_EQ(PtrOf(s.web), nullptr);
 

@@ -159,6 +159,11 @@ TEST_F(Zoom, SettingAndSavedOriginAreStoredWithTheDocument) {
     Doc_DecodeHeader(bytes, back);
     EXPECT_EQ(back.zoom, 160);
     EXPECT_EQ(back.prevZoom, 3);
+    // Without an anchor the previous setting is stored as 0, the record keeps its own.
+    d->anchor[0] = -9999;
+    Doc_EncodeHeader(*d, bytes);
+    EXPECT_EQ(pbase::LoadI16(bytes + 190), 0);
+    EXPECT_EQ(d->prevZoom, 3);
 }
 
 } // namespace

@@ -186,7 +186,9 @@ TEST_F(PicTest, PackingCopiesAndEquality) {
     mu.ShoFree(&block);
     PICTURE b;
     Pic_Init(&b, 0);
+    a.reserved = 0xFFFFFFFFu; // a copy clears the low 25 bits, as a reader does
     Pic_Copy(&a, &b);
+    EXPECT_EQ(b.reserved, 0xFE000000u);
     EXPECT_NE(b.image, a.image);
     EXPECT_EQ(Pic_DibEqual(Pic_Image(&a), Pic_Image(&b)), 1);
     a.flags |= PIC_USED;
