@@ -99,7 +99,8 @@ const Codec kCodecs[] = {
 
 // A field: where it is, how wide, and how to put a value into the record
 // and read it back. Pointer fields carry a non-null value that must be
-// stored as zeros and decode as null.
+// stored as zeros (a mark: as 1) and decode as null; kept, the bits a reader
+// keeps of a value.
 struct Field {
     CodecId codec;
     size_t off;
@@ -108,7 +109,17 @@ struct Field {
     const char* name;
     void (*set)(void* rec, uint64_t v);
     uint64_t (*get)(const void* rec);
+    bool mark = false;
+    uint64_t kept = ~0ull;
 };
+Field Marked(Field f) {
+    f.mark = true;
+    return f;
+}
+Field Kept(Field f, uint64_t kept) {
+    f.kept = kept;
+    return f;
+}
 
 uint64_t Mask(int w) {
     return w >= 8 ? ~0ull : ((1ull << (8 * w)) - 1);
@@ -333,7 +344,7 @@ const Field kFields[] = {
     FLD(C_K1, TILE_PAGE_GRAPHIC, graphic.reserved62, 110, 2),
     FLD(C_K1, TILE_PAGE_GRAPHIC, painted.left, 112, 4),
     FLD(C_K1, TILE_PAGE_GRAPHIC, painted.bottom, 124, 4),
-    PTR(C_K1, TILE_PAGE_GRAPHIC, anchor, 128),
+    Marked(PTR(C_K1, TILE_PAGE_GRAPHIC, anchor, 128)),
 
     // Kind 2, grid
     FLD(C_K2, TILE_GRID, head.width, 52, 2),
@@ -387,16 +398,20 @@ const Field kFields[] = {
     FLD(C_K2, TILE_GRID, value264, 264, 2),
     FLD(C_K2, TILE_GRID, reserved266, 266, 2),
     PTR(C_K2, TILE_GRID, p268, 268),
-    FLD(C_K2, TILE_GRID, reserved272[0], 272, 1),
-    FLD(C_K2, TILE_GRID, reserved272[5], 277, 1),
+    FLD(C_K2, TILE_GRID, extraBand, 272, 2),
+    FLD(C_K2, TILE_GRID, reserved274[0], 274, 1),
+    FLD(C_K2, TILE_GRID, reserved274[3], 277, 1),
     FLD(C_K2, TILE_GRID, size278, 278, 2),
     FLD(C_K2, TILE_GRID, reserved280, 280, 2),
     FLD(C_K2, TILE_GRID, size282, 282, 2),
     FLD(C_K2, TILE_GRID, reserved284[0], 284, 1),
     FLD(C_K2, TILE_GRID, reserved284[11], 295, 1),
     FLD(C_K2, TILE_GRID, boxStyle, 296, 2),
-    FLD(C_K2, TILE_GRID, reserved298[0], 298, 1),
-    FLD(C_K2, TILE_GRID, reserved298[15], 313, 1),
+    FLD(C_K2, TILE_GRID, reserved298, 298, 2),
+    FLD(C_K2, TILE_GRID, lineColour, 300, 4),
+    FLD(C_K2, TILE_GRID, tintColours[0], 304, 4),
+    FLD(C_K2, TILE_GRID, tintColours[1], 308, 4),
+    FLD(C_K2, TILE_GRID, optionC, 312, 2),
     FLD(C_K2, TILE_GRID, value314, 314, 2),
     FLD(C_K2, TILE_GRID, reserved316, 316, 4),
     PTR(C_K2, TILE_GRID, p320[0], 320),
@@ -446,7 +461,7 @@ const Field kFields[] = {
     FLD(C_K6, TILE_FIG_TEXT, val.word1, 60, 4),
     PTR(C_K6, TILE_FIG_TEXT, val.entries, 64),
     PTR(C_K6, TILE_FIG_TEXT, lines.util.m_pUtil, 68),
-    FLD(C_K6, TILE_FIG_TEXT, lines.flags, 72, 4),
+    Kept(FLD(C_K6, TILE_FIG_TEXT, lines.flags, 72, 4), ~uint64_t(LINE_LIST_BLOCKS)),
     PTR(C_K6, TILE_FIG_TEXT, lines.blocks, 76),
     FLD(C_K6, TILE_FIG_TEXT, word80, 80, 4),
     FLD(C_K6, TILE_FIG_TEXT, reserved84, 84, 4),
@@ -508,7 +523,7 @@ const Field kFields[] = {
 
     // Kind 12, DataTbl
     PTR(C_K12, TILE_FIG_DATATBL, table.util.m_pUtil, 56),
-    FLD(C_K12, TILE_FIG_DATATBL, table.flags, 60, 4),
+    Kept(FLD(C_K12, TILE_FIG_DATATBL, table.flags, 60, 4), ~uint64_t(RPT_TABLE_GRIDS)),
     FLD(C_K12, TILE_FIG_DATATBL, table.padding, 64, 2),
     FLD(C_K12, TILE_FIG_DATATBL, table.gap, 66, 2),
     PTR(C_K12, TILE_FIG_DATATBL, table.grids, 68),
@@ -520,7 +535,7 @@ const Field kFields[] = {
     FLD(C_K12, TILE_FIG_DATATBL, reserved84[0], 84, 1),
     FLD(C_K12, TILE_FIG_DATATBL, reserved84[11], 95, 1),
     PTR(C_K12, TILE_FIG_DATATBL, lines.util.m_pUtil, 96),
-    FLD(C_K12, TILE_FIG_DATATBL, lines.flags, 100, 4),
+    Kept(FLD(C_K12, TILE_FIG_DATATBL, lines.flags, 100, 4), ~uint64_t(LINE_LIST_BLOCKS)),
     PTR(C_K12, TILE_FIG_DATATBL, lines.blocks, 104),
     FLD(C_K12, TILE_FIG_DATATBL, value108, 108, 2),
     FLD(C_K12, TILE_FIG_DATATBL, value110, 110, 2),
@@ -530,7 +545,7 @@ const Field kFields[] = {
     FLD(C_K12, TILE_FIG_DATATBL, reserved118, 118, 2),
 
     // Kind 13, TblBar
-    FLD(C_K13, TILE_FIG_TBLBAR, table.flags, 60, 4),
+    Kept(FLD(C_K13, TILE_FIG_TBLBAR, table.flags, 60, 4), ~uint64_t(RPT_TABLE_GRIDS)),
     FLD(C_K13, TILE_FIG_TBLBAR, val.word0, 72, 4),
     PTR(C_K13, TILE_FIG_TBLBAR, val.entries, 80),
     FLD(C_K13, TILE_FIG_TBLBAR, word84, 84, 4),
@@ -609,6 +624,7 @@ TEST(TileLayout, EveryFieldAtItsOffset) {
             if (i == 0 && c.kind) want = uint8_t(c.kind);
             if (!f.pointer && i >= f.off && i < f.off + size_t(f.width))
                 want = uint8_t(Pattern(f.width) >> (8 * (i - f.off)));
+            if (f.mark && i == f.off) want = 1;
             ASSERT_EQ(out[i], want) << "byte " << i;
         }
 
@@ -621,7 +637,7 @@ TEST(TileLayout, EveryFieldAtItsOffset) {
         Mem back(c);
         if (f.pointer) f.set(back.get(), 0); // a stale pointer that must go
         c.decode(in.data(), back.get());
-        EXPECT_EQ(f.get(back.get()), f.pointer ? 0u : Pattern(f.width));
+        EXPECT_EQ(f.get(back.get()), f.pointer ? 0u : Pattern(f.width) & f.kept);
     }
 }
 
