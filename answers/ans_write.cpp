@@ -1099,16 +1099,19 @@ int WriteTextCol(Writer& w, const ANS_FLD* f, int k, int p, const PACKEDSTR* poo
 
 int WriteDescriptors(Writer& w, int64_t* tableNext, const std::vector<ANS_FLD>& buf, bool last) {
     std::vector<uint8_t> bytes;
-    for (const ANS_FLD& f : buf) {
+    auto put = [&](const ANS_FLD& f) {
         uint8_t b[kAnsFldSize];
         Ans_EncodeFld(f, b);
         bytes.insert(bytes.end(), b, b + kAnsFldSize);
-    }
+    };
+    for (const ANS_FLD& f : buf)
+        put(f);
     const int64_t back = w.out.Pos();
     if (last) {
-        uint8_t b[kAnsFldSize] = {};
-        pbase::StoreI32(b + 4, int32_t(back));
-        bytes.insert(bytes.end(), b, b + kAnsFldSize);
+        // The closing descriptor: the place where the columns end.
+        ANS_FLD end{};
+        end.colOffset = int32_t(back);
+        put(end);
     }
     int rc = w.out.Seek(*tableNext);
     if (!rc) rc = w.out.Write(bytes.data(), int64_t(bytes.size()));

@@ -660,7 +660,7 @@ int Ans_SdfReadField(SURVEY_DATA_FILE* f, int q, int p, int n, void* value) {
     const uint8_t* base = f->scan->Data();
     const int64_t size = int64_t(f->scan->Size());
     if (r + kSdfRecordHead + 4 > size) return 3;
-    const int64_t l = pbase::LoadI32(base + r + 6);
+    const int64_t l = Sdf_DecodeRcdHead(base + r, kSdfRecordHead).length;
     if (l < 30 || r + l > size) return 3;
     const int64_t end = r + l - 4;
     const bool headerOnly =

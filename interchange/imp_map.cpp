@@ -145,6 +145,9 @@ uint32_t RunSetting(const IMPORT_RUN* run, int q) {
 
 } // namespace
 
+// The record's stored layout (below).
+template <class IO> void Fields(IO& io, IMPORT_MAP& m);
+
 // ---- one map ----
 
 void ImpMap_Init(IMPORT_MAP* m, int kind) {
@@ -181,15 +184,6 @@ void ImpMap_Free(IMPORT_MAP* m) {
     m->flags &= ~IMP_MAP_DEFINED;
 }
 
-void ImpMap_Detach(IMPORT_MAP* m) {
-    if (!m) return;
-    m->name = nullptr;
-    m->fields = nullptr;
-    m->params = nullptr;
-    m->keyOpts &= ~kKeyOptsDetached;
-    m->flags &= ~IMP_MAP_RUNTIME;
-}
-
 void ImpMap_ClearKey(IMPORT_MAP* m) {
     if (!m) return;
     m->keyQst = 0;
@@ -204,7 +198,7 @@ void ImpMap_Copy(const IMPORT_MAP* from, IMPORT_MAP* to) {
     if (!from) return Report(u, kSrcCopy, 0xD003);
     if (!to) return Report(u, kSrcCopy, 0xD001);
     *to = *from;
-    ImpMap_Detach(to);
+    pbase::ClearRunTime(*to);
     to->mu.Initialize(u);
     to->name = static_cast<char*>(DupBlk(from->name));
     to->fields = static_cast<IMPORT_FIELD*>(DupBlk(from->fields));
@@ -369,22 +363,21 @@ bool ImpMap_GetPassword(const IMPORT_MAP* m, std::string* clear) {
 }
 
 // The stored layout, one description for the reader, the writer and the
-// layout listing. The pointer places are zero; the reader's caller detaches
-// the record from the blocks.
+// layout listing. The pointers come back null (the blocks follow the record).
 template <class IO> void Fields(IO& io, IMPORT_MAP& m) {
     io.Zero("mu", 4);
-    io.Zero("name", 4);
-    io.U32("flags", m.flags);
+    ZQ_PTR(io, "name", m.name);
+    io.RunTimeBits("flags", m.flags, uint32_t(IMP_MAP_RUNTIME));
     io.I16("fromQstnr", m.fromQstnr);
     io.I16("intoQstnr", m.intoQstnr);
     io.I16("nameStyle", m.nameStyle);
     io.I16("fieldCount", m.fieldCount);
-    io.Zero("fields", 4);
+    ZQ_PTR(io, "fields", m.fields);
     io.U32("unused", m.unused);
-    io.Zero("params", 4);
+    ZQ_PTR(io, "params", m.params);
     io.I16("keyQst", m.keyQst);
     io.I16("keyField", m.keyField);
-    io.U32("keyOpts", m.keyOpts);
+    io.UnkeptBits("keyOpts", m.keyOpts, kKeyOptsDetached);
 }
 
 void ImpMap_EncodeRecord(const IMPORT_MAP* m, uint8_t out[kImpMapRecordSize]) {
@@ -393,7 +386,6 @@ void ImpMap_EncodeRecord(const IMPORT_MAP* m, uint8_t out[kImpMapRecordSize]) {
 
 void ImpMap_DecodeRecord(const uint8_t in[kImpMapRecordSize], IMPORT_MAP* m) {
     pbase::ReadFields(in, kImpMapRecordSize, *m);
-    ImpMap_Detach(m);
 }
 
 std::string ImpMap_Layouts() {

@@ -124,7 +124,6 @@ inline void ImpMap_SetServerType(IMPORT_MAP* m, int type) {
 void ImpMap_Init(IMPORT_MAP* m, int kind);
 void ImpMap_SetKeyDefaults(IMPORT_MAP* m, const IMPORT_RUN* run);
 void ImpMap_Free(IMPORT_MAP* m);
-void ImpMap_Detach(IMPORT_MAP* m);
 void ImpMap_ClearKey(IMPORT_MAP* m);
 void ImpMap_Copy(const IMPORT_MAP* from, IMPORT_MAP* to);
 int ImpMap_Equal(const IMPORT_MAP* a, const IMPORT_MAP* b);

@@ -897,8 +897,11 @@ void ApplySettings(const QST_EDIT_MARKS* m, const TILE_GRID* a, TILE_GRID* t) {
         t->size348 = a->size348;
         t->size282 = a->size282;
         bits(t->boxStyle, a->boxStyle, 0x1F);
-        std::memcpy(t->reserved298 + 2, a->reserved298 + 2, 4);
-        if (a->boxStyle & 0x10) std::memcpy(t->reserved298 + 6, a->reserved298 + 6, 8);
+        t->lineColour = a->lineColour;
+        if (a->boxStyle & 0x10) {
+            t->tintColours[0] = a->tintColours[0];
+            t->tintColours[1] = a->tintColours[1];
+        }
     }
     Copy(On(m, GRID_ITEM_TEXT_STYLE), t->value314, a->value314);
     Copy(On(m, GRID_ITEM_HEADING_HEIGHT), t->size134, a->size134);
@@ -1054,9 +1057,9 @@ void Grid_CmpTileSettingsMask(TILE_REF* a, QST_EDIT_MARKS* m, TILE_REF* b, const
     const bool tints = (x->boxStyle & 0x10) != 0;
     differ(GRID_ITEM_BORDERS,
            x->size278 != y->size278 || x->size348 != y->size348 || x->size282 != y->size282 ||
-               (x->boxStyle & 0x1F) != (y->boxStyle & 0x1F) ||
-               std::memcmp(x->reserved298 + 2, y->reserved298 + 2, 4) != 0 ||
-               (tints && std::memcmp(x->reserved298 + 6, y->reserved298 + 6, 8) != 0) ||
+               (x->boxStyle & 0x1F) != (y->boxStyle & 0x1F) || x->lineColour != y->lineColour ||
+               (tints && (x->tintColours[0] != y->tintColours[0] ||
+                          x->tintColours[1] != y->tintColours[1])) ||
                (IsWebDoc(docB) && gridtile::GridStyle(x) == GRID_STYLE_FULL));
     differ(GRID_ITEM_OPTIONS, OptionBits(x) != OptionBits(y));
     differ(GRID_ITEM_ROW_BITS, x->rowCount != y->rowCount ||

@@ -78,19 +78,17 @@ inline int Grid_ExtraCell(const TILE_GRID* g) {
 inline void Grid_SetExtraCell(TILE_GRID* g, int n) {
     g->reserved224 = (g->reserved224 & 0xFFFF0000u) | uint16_t(n);
 }
-// 272-273 extra-question band; 274-277 two band values of grid layout.
 inline int Grid_ExtraBand(const TILE_GRID* g) {
-    return pbase::LoadI16(g->reserved272);
+    return g->extraBand;
 }
 inline void Grid_SetExtraBand(TILE_GRID* g, int v) {
-    pbase::StoreI16(g->reserved272, int16_t(v));
+    g->extraBand = int16_t(v);
 }
-// 312-313 option flags C (inside the run from 298).
 inline uint16_t Grid_OptionC(const TILE_GRID* g) {
-    return pbase::LoadU16(g->reserved298 + 14);
+    return g->optionC;
 }
 inline void Grid_SetOptionC(TILE_GRID* g, uint16_t v) {
-    pbase::StoreU16(g->reserved298 + 14, v);
+    g->optionC = v;
 }
 
 // Points the reference's current answer area at the records of column-list

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/base/codec.h"
 #include "project/docaccess.h"
 #include "project/pagearr.h"
 #include "questionnaire/grid_tile_int.h"
@@ -35,13 +34,11 @@ enum : uint16_t {
 constexpr int kDividerTw = 20;
 constexpr int kClipSlackPx = 2;
 
-// The grid lines: the line colour at 300, the two tint colours at 304 and
-// 308 (inside the engine's run of bytes from 298).
 COLORREF LineColour(const TILE_GRID* g) {
-    return pbase::LoadU32(g->reserved298 + 2);
+    return g->lineColour;
 }
 COLORREF TintColour(const TILE_GRID* g, int second) {
-    return pbase::LoadU32(g->reserved298 + (second ? 10 : 6));
+    return g->tintColours[second ? 1 : 0];
 }
 constexpr uint16_t kOwnTints = 0x10;
 

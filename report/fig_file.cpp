@@ -35,10 +35,10 @@ constexpr int kNoMemory = 13;
 
 // The stored layout, one description for the reader, the writer and the
 // layout listing. The pointer places are zero; a reader leaves the record's
-// pointers to the caller.
+// pointers to the caller. The flags above the kept ones are the writer's own.
 template <class IO> void Fields(IO& io, FIGURE& f) {
     io.Zero("mu", 4);
-    io.U32("flags", f.flags);
+    io.UnkeptBits("flags", f.flags, uint32_t(~FIG_KEPT));
     io.I16("type", f.type);
     io.I16("reserved", f.reserved);
     io.Zero("title", 4);
@@ -57,6 +57,10 @@ void Fig_EncodeRcd(const FIGURE& f, uint8_t out[kFigRcdSize]) {
 
 void Fig_DecodeRcd(const uint8_t in[kFigRcdSize], FIGURE& f) {
     pbase::ReadFields(in, kFigRcdSize, f);
+}
+
+void Fig_ClearRunTime(FIGURE& f) {
+    pbase::ClearRunTime(f);
 }
 
 std::string Fig_FileLayouts() {

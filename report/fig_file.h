@@ -39,6 +39,9 @@ void Fig_EncodeRcd(const FIGURE& f, uint8_t out[kFigRcdSize]);
 // The value fields of the stored record into f; its pointer fields are left
 // as they were (the caller detaches them).
 void Fig_DecodeRcd(const uint8_t in[kFigRcdSize], FIGURE& f);
+// A record copied byte for byte left as a reader leaves it (the item's
+// pointers null, the bits a reader does not keep clear).
+void Fig_ClearRunTime(FIGURE& f);
 
 int Fig_WriteList(const FIG_LIST* list, TILE_RCDIO& io);
 int Fig_Write(const FIGURE* fig, TILE_RCDIO& io, uint32_t* cs);

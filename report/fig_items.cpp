@@ -101,11 +101,8 @@ int FigItemList_Decode(const uint8_t* in, int32_t size, FIG_ITEM_LIST** out) {
     if (Pending(u) || !*out) return 3;
     pbase::ByteReader r(in, size_t(size));
     pbase::ReadFields(r, **out);
-    for (int k = 0; k < n; ++k) {
-        FIG_ITEM& i = (*out)->items[k];
-        i.util.m_pUtil = u;
-        Fig_DetachItem(&i);
-    }
+    for (int k = 0; k < n; ++k)
+        (*out)->items[k].util.m_pUtil = u;
     return 0;
 }
 
@@ -135,11 +132,8 @@ void Fig_FreeItem(FIG_ITEM* i) {
     i->label = FreeBlk(u, i->label);
 }
 
-uint32_t Fig_DetachItem(FIG_ITEM* i) {
-    if (!i) return 0;
-    i->label = nullptr;
-    i->flags &= FIGITEM_KEPT;
-    return i->flags;
+void Fig_DetachItem(FIG_ITEM* i) {
+    if (i) i->label = nullptr;
 }
 
 void Fig_SizeItemList(FIG_ITEM_LIST** holder, int n) {
@@ -234,7 +228,6 @@ int Fig_ItemFromClip(FIG_ITEM* i, const uint8_t** cursor, const FIG_PASTE_CTX* c
     FigItem_Decode(in.p, item);
     in.p += FIG_ITEM_SIZE;
     item.util.m_pUtil = u;
-    Fig_DetachItem(&item);
     if (item.flags & FIGITEM_OWN_LABEL) {
         item.label = in.Str(kFigGroupLabelMax);
         if (!in.ok) return -2;

@@ -105,7 +105,7 @@ enum : uint32_t {
     FIGITEM_OWN_LABEL = 1u << 0,
     FIGITEM_NO_ANSWERS = 1u << 1,
     FIGITEM_PROPERTY = 7u << 2,
-    FIGITEM_KEPT = 0x7FFu, // what a detach keeps
+    FIGITEM_KEPT = 0x7FFu, // what a reader keeps
 };
 enum : uint32_t {
     FIGGRP_MODE = 3u,
@@ -141,10 +141,11 @@ template <class IO> void Fields(IO& io, STAT_SEL& s) {
     io.U8("boxes", s.boxes);
     io.Bytes("spare", s.spare);
 }
-// The utility holder and the label come back null.
+// The utility holder and the label come back null, and the flags above the
+// kept ones clear.
 template <class IO> void Fields(IO& io, FIG_ITEM& i) {
     ZQ_PTR(io, "util", i.util);
-    io.U32("flags", i.flags);
+    io.UnkeptBits("flags", i.flags, uint32_t(~FIGITEM_KEPT));
     ZQ_PTR(io, "label", i.label);
     io.U16("item", i.item);
     io.I16("rescale", i.rescale);
@@ -169,7 +170,7 @@ void FigGroups_Decode(const uint8_t* in, FIG_GROUPS& g); // blocks null, run-tim
 // ---- Items and item lists ----
 void Fig_InitItem(FIG_ITEM* i);
 void Fig_FreeItem(FIG_ITEM* i);
-uint32_t Fig_DetachItem(FIG_ITEM* i);
+void Fig_DetachItem(FIG_ITEM* i);
 // Sizes the holder's list for n items (0..2000), cleared, count 0.
 void Fig_SizeItemList(FIG_ITEM_LIST** holder, int n);
 void Fig_FreeItems(FIG_ITEM_LIST* l);

@@ -8,6 +8,7 @@
 #include "appstate/objkind.h"
 #include "project/projchange.h"
 #include "project/project.h"
+#include "report/fig_file.h"
 #include "report/qgroup.h"
 #include "report/rpt_mgr.h"
 #include "report/rpt_util.h"
@@ -296,7 +297,6 @@ void Fig_DetachContents(FIGURE* fig) {
     fig->ownBanner = nullptr;
     fig->groups = nullptr;
     fig->stubs = nullptr;
-    fig->flags &= FIG_KEPT;
     Fig_DetachItem(&fig->item);
 }
 
@@ -306,6 +306,7 @@ int Fig_Copy(const FIGURE* src, FIGURE* dst) {
     if (!src) return Fail(u, kSrcCopy, 0xD003);
     if (!dst) return Fail(u, kSrcCopy, 0xD001);
     std::memcpy(static_cast<void*>(dst), src, sizeof *dst);
+    Fig_ClearRunTime(*dst);
     dst->mu.Initialize(u);
     dst->item.util.m_pUtil = u;
     Fig_DetachContents(dst);

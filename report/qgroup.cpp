@@ -141,21 +141,6 @@ void QGroup_FreeContents(QGROUP* g) {
     }
 }
 
-void QGroup_Detach(QGROUP* g) {
-    if (!g) return;
-    ForgetBlocks(g);
-    g->reserved = 0;
-    g->computed &= ~QG_C_TRANSIENT;
-    g->options &= ~QG_OPT_TRANSIENT;
-}
-
-void QGroupItem_Detach(QGROUP_ITEM* i) {
-    if (!i) return;
-    i->label = nullptr;
-    i->points = nullptr;
-    i->flags &= ~QGI_TRANSIENT;
-}
-
 QGROUP_ITEM* QGroup_GetItem(const QGROUP* g, int n) {
     if (!g || !g->items || n < 1 || n > g->itemCount) return nullptr;
     return &g->items[n - 1];

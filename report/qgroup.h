@@ -155,10 +155,6 @@ void QGroup_Init(QGROUP* g);
 void QGroup_FreeContents(QGROUP* g);
 void QGroupItem_Init(QGROUP_ITEM* i);
 void QGroupItem_FreeContents(QGROUP_ITEM* i);
-// Forgets the owned blocks (without freeing them) and clears the transient
-// bits and the reserved word, as after a byte copy.
-void QGroup_Detach(QGROUP* g);
-void QGroupItem_Detach(QGROUP_ITEM* i);
 QGROUP_ITEM* QGroup_GetItem(const QGROUP* g, int n);
 // The item's own label (when its flag bit 0 or force is set), else the
 // referred group's name or the referred question's report label in slot 0.

@@ -269,11 +269,11 @@ int ReadOld(QGROUP_LIST* l, TILE_RCDIO& io) {
 // the layout listing; the pointers come back null.
 // The refreshed bit is the memory's: every reader clears it. The group's
 // number in the computed word is the file's (the writer sets it from the
-// group's place), and the transient bits go when the reader detaches.
+// group's place); a reader keeps neither it nor the transient bits.
 template <class IO> void Fields(IO& io, QGROUP& g) {
     ZQ_PTR(io, "mu", g.mu);
-    io.RunTimeBits("options", g.options, uint32_t(QG_REFRESHED));
-    io.UnkeptBits("computed", g.computed, uint32_t(QG_C_NUMBER));
+    io.FlagBits("options", g.options, {.runTime = QG_REFRESHED, .unkept = QG_OPT_TRANSIENT});
+    io.UnkeptBits("computed", g.computed, uint32_t(QG_C_NUMBER | QG_C_TRANSIENT));
     io.F32("totalWeight", g.totalWeight);
     io.I16("sharedScale", g.sharedScale);
     io.I16("letter", g.letter);
@@ -294,7 +294,7 @@ template <class IO> void Fields(IO& io, QGROUP& g) {
 
 template <class IO> void Fields(IO& io, QGROUP_ITEM& i) {
     ZQ_PTR(io, "mu", i.mu);
-    io.U32("flags", i.flags);
+    io.UnkeptBits("flags", i.flags, uint32_t(QGI_TRANSIENT));
     io.U16("item", i.item);
     io.I16("rescale", i.rescale);
     ZQ_PTR(io, "label", i.label);
@@ -318,7 +318,6 @@ void QGroup_Encode(const QGROUP& g, int number, uint8_t* out) {
 
 void QGroup_Decode(const uint8_t* in, QGROUP& g) {
     pbase::ReadFields(in, kQGroupRcdSize, g);
-    QGroup_Detach(&g);
 }
 
 void QGroupItem_Encode(const QGROUP_ITEM& i, uint8_t* out) {
@@ -327,7 +326,6 @@ void QGroupItem_Encode(const QGROUP_ITEM& i, uint8_t* out) {
 
 void QGroupItem_Decode(const uint8_t* in, QGROUP_ITEM& i) {
     pbase::ReadFields(in, kQGroupItemSize, i);
-    QGroupItem_Detach(&i);
 }
 
 std::string QGroup_Layouts() {

@@ -40,7 +40,8 @@ constexpr int kBlockLengthRevision = 2917;
 
 // The stored layout, one description for the reader, the writer and the
 // layout listing. The document is the file's record of where the settings
-// were made (a reader leaves the record's own); the run state is not stored.
+// were made (a reader leaves the record's own); the run state is not stored,
+// nor is a record ever stored while it is being prepared.
 template <class IO> void Fields(IO& io, REPORT_ON& r) {
     io.Zero("mu", 4);
     io.Unkept("doc", r.doc);
@@ -49,7 +50,7 @@ template <class IO> void Fields(IO& io, REPORT_ON& r) {
     io.I16("rescale", r.rescale);
     io.Sub("bins", r.bins);
     io.I16("banner", r.banner);
-    io.U16("flags", r.flags);
+    io.RunTimeBits("flags", r.flags, uint16_t(RPTON_PREPARING));
     io.RunTime("curStep", r.curStep);
     io.I16("stepCount", r.stepCount);
     io.ZeroTo("runState", kRptOnStoredSize);
@@ -174,8 +175,6 @@ int RptOn_Read(TILE_RCDIO& io, REPORT_ON** holder, int doc, uint32_t* checksum) 
     } else {
         RptOn_Decode(b.data(), *r);
     }
-    // A record is never stored while it is being prepared.
-    r->flags &= uint16_t(~RPTON_PREPARING);
     *holder = r;
     return Leave(u, kSrcRead);
 }

@@ -26,7 +26,7 @@ constexpr uint16_t kSrcFreeBlock = 0x3A64;
 constexpr uint16_t kSrcCopyBlock = 0x3A66;
 constexpr uint16_t kSrcReset = 0x3A68;
 
-constexpr uint32_t kBlockBits = 0x1Fu << 1;
+constexpr uint32_t kBlockBits = LINE_LIST_BLOCKS;
 
 void SetBlockCount(LINE_LIST* l, int n) {
     l->flags = (l->flags & ~kBlockBits) | (uint32_t(n & 0x1F) << 1);
@@ -215,15 +215,13 @@ void LineList_FreeWrap(TEXTWRAP** wrap) {
     if (wrap && *wrap) *wrap = FreeBlk(U(), *wrap);
 }
 
-// The record's layout is the tile records' (one description there); the
-// block count of the flags is the blocks' and goes when read.
+// The record's layout is the tile records' (one description there).
 void LineList_Encode(const LINE_LIST& l, uint8_t* out) {
     Tile_EncodeLineList(l, out);
 }
 
 void LineList_Decode(const uint8_t* in, LINE_LIST& l) {
     Tile_DecodeLineList(in, l);
-    l.flags &= ~kBlockBits;
 }
 
 int LineList_BlockCount(const LINE_LIST* l) {

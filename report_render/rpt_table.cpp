@@ -54,15 +54,13 @@ TABLE_GRID* GridFor(MORVELL_UTIL* u, const RPT_TABLE* t, uint16_t src) {
 
 // ---- The record ----
 
-// The record's layout is the tile records' (one description there); the
-// grid count of the flags is the grids' and goes when read.
+// The record's layout is the tile records' (one description there).
 void RptTbl_Encode(const RPT_TABLE& t, uint8_t* out) {
     Tile_EncodeRptTable(t, out);
 }
 
 void RptTbl_Decode(const uint8_t* in, RPT_TABLE& t) {
     Tile_DecodeRptTable(in, t);
-    t.flags &= ~RPTTBL_GRIDS;
 }
 
 int RptTbl_GridCount(const RPT_TABLE* t) {

@@ -113,7 +113,7 @@ inline int TblCell_Shade(const TABLE_CELL& c) {
 enum : uint32_t {
     RPTTBL_TYPE = 0xFu,
     RPTTBL_NO_SHADE = 1u << 4,
-    RPTTBL_GRIDS = 0x1Fu << 5,
+    RPTTBL_GRIDS = RPT_TABLE_GRIDS,
 };
 constexpr int kRptTblMaxWidth = 16383;
 constexpr int kRptTblMaxHeadHeight = 4095;

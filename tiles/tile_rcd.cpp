@@ -206,13 +206,13 @@ template <class IO> void Fields(IO& io, FIG_AXISPART& a) {
 
 template <class IO> void Fields(IO& io, LINE_LIST& l) {
     ZQ_PTR(io, "util", l.util);
-    io.U32("flags", l.flags);
+    io.UnkeptBits("flags", l.flags, uint32_t(LINE_LIST_BLOCKS));
     ZQ_PTR(io, "blocks", l.blocks);
 }
 
 template <class IO> void Fields(IO& io, RPT_TABLE& t) {
     ZQ_PTR(io, "util", t.util);
-    io.U32("flags", t.flags);
+    io.UnkeptBits("flags", t.flags, uint32_t(RPT_TABLE_GRIDS));
     io.U16("padding", t.padding);
     io.U16("gap", t.gap);
     ZQ_PTR(io, "grids", t.grids);
@@ -280,13 +280,19 @@ template <class IO> void Fields(IO& io, TILE_GRID& g) {
     io.I16("value264", g.value264);
     io.U16("reserved266", g.reserved266);
     ZQ_PTR(io, "p268", g.p268);
-    io.Bytes("reserved272", g.reserved272);
+    io.At(272);
+    io.I16("extraBand", g.extraBand);
+    io.Bytes("reserved274", g.reserved274);
     io.I16("size278", g.size278);
     io.U16("reserved280", g.reserved280);
     io.I16("size282", g.size282);
     io.Bytes("reserved284", g.reserved284);
     io.U16("boxStyle", g.boxStyle);
-    io.Bytes("reserved298", g.reserved298);
+    io.At(298);
+    io.U16("reserved298", g.reserved298);
+    io.U32("lineColour", g.lineColour);
+    io.Array("tintColours", g.tintColours);
+    io.U16("optionC", g.optionC);
     io.I16("value314", g.value314);
     io.U32("reserved316", g.reserved316);
     ZQ_PTRS(io, "p320", g.p320, 7);

@@ -303,13 +303,17 @@ struct TILE_GRID {
     int16_t value264;             // 264
     uint16_t reserved266;         // 266
     void* p268;                   // 268
-    uint8_t reserved272[6];       // 272
+    int16_t extraBand;            // 272: height of the extra-question band
+    uint8_t reserved274[4];       // 274: two band values of grid layout
     int16_t size278;              // 278
     uint16_t reserved280;         // 280
     int16_t size282;              // 282
     uint8_t reserved284[12];      // 284
     uint16_t boxStyle;            // 296: bits 0-3
-    uint8_t reserved298[16];      // 298
+    uint16_t reserved298;         // 298
+    uint32_t lineColour;          // 300: the grid lines
+    uint32_t tintColours[2];      // 304, 308: the two tints (boxStyle bit 4)
+    uint16_t optionC;             // 312: option flags C
     int16_t value314;             // 314
     uint32_t reserved316;         // 316
     void* p320[7];                // 320-344; 332 the numbering array
@@ -445,6 +449,13 @@ struct FIG_AXISPART {
     float start;
     float end;
     void* entries;
+};
+
+// The block count of a line list's flags and the grid count of a report
+// table's: how many blocks the pointer holds, never kept by a reader.
+enum : uint32_t {
+    LINE_LIST_BLOCKS = 0x1Fu << 1,
+    RPT_TABLE_GRIDS = 0x1Fu << 5,
 };
 
 // The line list of figures drawn as running text (12 bytes): 0 utility holder,

@@ -243,6 +243,20 @@ TEST_F(ImpMapTest, TheSMarkCountsOnlyWithoutSeparateBoxFields) {
     ImpMap_Free(&b);
 }
 
+TEST_F(ImpMapTest, ACopyOwnsItsBlocksAndDropsWhatAReaderDrops) {
+    IMPORT_RUN* r = RunWith({{1, 3}}, "Survey A");
+    r->working.flags |= IMP_MAP_DEFINED | IMP_MAP_KEYED | (1u << 22) | (1u << 31);
+    r->working.keyOpts = 0x8149;
+    IMPORT_MAP a{};
+    ImpMap_Copy(&r->working, &a);
+    EXPECT_EQ(a.flags, r->working.flags & ~IMP_MAP_RUNTIME);
+    EXPECT_EQ(a.keyOpts, 0x149u);
+    EXPECT_NE(static_cast<const void*>(a.fields), static_cast<const void*>(r->working.fields));
+    EXPECT_STREQ(a.name, "Survey A");
+    EXPECT_EQ(a.fields[0].question, 3);
+    ImpMap_Free(&a);
+}
+
 TEST_F(ImpMapTest, TheRememberedPasswordIsNeverStoredInTheClear) {
     for (bool keep : {true, false}) {
         IMPORT_RUN* r = NewRun(IMP_KIND_SQL, "");

@@ -272,9 +272,9 @@ TEST_F(GridTileTest, HitTestFindsBandsRowsAndCells) {
     TILE_REF* t = Tile({0, 1, 2}, {0, 1, 2});
     TILE_GRID* g = t->grid;
     g->head.pos = TILE_POS{1, 1000, 5000, 4000, 7000};
-    g->reserved252 = 200;    // title band
-    g->reserved350 = 60;     // border height used: half is 30
-    g->reserved272[0] = 150; // extra-question band
+    g->reserved252 = 200; // title band
+    g->reserved350 = 60;  // border height used: half is 30
+    g->extraBand = 150;
     g->p136[7] = I16({300, 400, 400});
     g->p188[6] = I16({1000, 800, 800});
     Grid_TileSetExtraCellNum(t, 5);

@@ -99,9 +99,8 @@ const Codec kCodecs[] = {
 
 // A field: where it is, how wide, and how to put a value into the record
 // and read it back. Pointer fields carry a non-null value that must be
-// stored as zeros (as 1 for a pointer stored as the mark that its block
-// follows) and decode as null; of some fields a reader keeps only the bits
-// of kept.
+// stored as zeros (a mark: as 1) and decode as null; kept, the bits a reader
+// keeps of a value.
 struct Field {
     CodecId codec;
     size_t off;
@@ -113,6 +112,14 @@ struct Field {
     bool mark = false;
     uint64_t kept = ~0ull;
 };
+Field Marked(Field f) {
+    f.mark = true;
+    return f;
+}
+Field Kept(Field f, uint64_t kept) {
+    f.kept = kept;
+    return f;
+}
 
 uint64_t Mask(int w) {
     return w >= 8 ? ~0ull : ((1ull << (8 * w)) - 1);
@@ -150,7 +157,7 @@ template <class F> uint64_t ToBits(F f) {
     }
 }
 
-#define FLD_KEPT(C, T, M, OFF, W, K)                                                               \
+#define FLD(C, T, M, OFF, W)                                                                       \
     Field {                                                                                        \
         C, OFF, W, false, #T "." #M,                                                               \
             [](void* r, uint64_t v) {                                                              \
@@ -159,11 +166,9 @@ template <class F> uint64_t ToBits(F f) {
             },                                                                                     \
             [](const void* r) -> uint64_t {                                                        \
                 return ToBits(static_cast<const T*>(r)->M) & Mask(W);                              \
-            },                                                                                     \
-            false, K                                                                               \
+            }                                                                                      \
     }
-#define FLD(C, T, M, OFF, W) FLD_KEPT(C, T, M, OFF, W, ~0ull)
-#define PTR_OR_MARK(C, T, M, OFF, MARK)                                                            \
+#define PTR(C, T, M, OFF)                                                                          \
     Field {                                                                                        \
         C, OFF, 4, true, #T "." #M,                                                                \
             [](void* r, uint64_t) {                                                                \
@@ -172,11 +177,8 @@ template <class F> uint64_t ToBits(F f) {
             },                                                                                     \
             [](const void* r) -> uint64_t {                                                        \
                 return static_cast<const T*>(r)->M == nullptr ? 0 : 1;                             \
-            },                                                                                     \
-            MARK                                                                                   \
+            }                                                                                      \
     }
-#define PTR(C, T, M, OFF) PTR_OR_MARK(C, T, M, OFF, false)
-#define MARK(C, T, M, OFF) PTR_OR_MARK(C, T, M, OFF, true)
 
 const Field kFields[] = {
     // TILE_POS
@@ -309,7 +311,7 @@ const Field kFields[] = {
     PTR(C_TXSTY, TXSTY_RCD, name, 4),
     FLD(C_TXSTY, TXSTY_RCD, face, 8, 2),
     FLD(C_TXSTY, TXSTY_RCD, size, 10, 2),
-    FLD_KEPT(C_TXSTY, TXSTY_RCD, flags, 12, 4, TXSTY_ATTRS),
+    Kept(FLD(C_TXSTY, TXSTY_RCD, flags, 12, 4), TXSTY_ATTRS),
     FLD(C_TXSTY, TXSTY_RCD, colour, 16, 4),
     FLD(C_TXSTY, TXSTY_RCD, lineHeight, 20, 2),
     FLD(C_TXSTY, TXSTY_RCD, ascent, 22, 2),
@@ -342,7 +344,7 @@ const Field kFields[] = {
     FLD(C_K1, TILE_PAGE_GRAPHIC, graphic.reserved62, 110, 2),
     FLD(C_K1, TILE_PAGE_GRAPHIC, painted.left, 112, 4),
     FLD(C_K1, TILE_PAGE_GRAPHIC, painted.bottom, 124, 4),
-    MARK(C_K1, TILE_PAGE_GRAPHIC, anchor, 128),
+    Marked(PTR(C_K1, TILE_PAGE_GRAPHIC, anchor, 128)),
 
     // Kind 2, grid
     FLD(C_K2, TILE_GRID, head.width, 52, 2),
@@ -396,16 +398,20 @@ const Field kFields[] = {
     FLD(C_K2, TILE_GRID, value264, 264, 2),
     FLD(C_K2, TILE_GRID, reserved266, 266, 2),
     PTR(C_K2, TILE_GRID, p268, 268),
-    FLD(C_K2, TILE_GRID, reserved272[0], 272, 1),
-    FLD(C_K2, TILE_GRID, reserved272[5], 277, 1),
+    FLD(C_K2, TILE_GRID, extraBand, 272, 2),
+    FLD(C_K2, TILE_GRID, reserved274[0], 274, 1),
+    FLD(C_K2, TILE_GRID, reserved274[3], 277, 1),
     FLD(C_K2, TILE_GRID, size278, 278, 2),
     FLD(C_K2, TILE_GRID, reserved280, 280, 2),
     FLD(C_K2, TILE_GRID, size282, 282, 2),
     FLD(C_K2, TILE_GRID, reserved284[0], 284, 1),
     FLD(C_K2, TILE_GRID, reserved284[11], 295, 1),
     FLD(C_K2, TILE_GRID, boxStyle, 296, 2),
-    FLD(C_K2, TILE_GRID, reserved298[0], 298, 1),
-    FLD(C_K2, TILE_GRID, reserved298[15], 313, 1),
+    FLD(C_K2, TILE_GRID, reserved298, 298, 2),
+    FLD(C_K2, TILE_GRID, lineColour, 300, 4),
+    FLD(C_K2, TILE_GRID, tintColours[0], 304, 4),
+    FLD(C_K2, TILE_GRID, tintColours[1], 308, 4),
+    FLD(C_K2, TILE_GRID, optionC, 312, 2),
     FLD(C_K2, TILE_GRID, value314, 314, 2),
     FLD(C_K2, TILE_GRID, reserved316, 316, 4),
     PTR(C_K2, TILE_GRID, p320[0], 320),
@@ -455,7 +461,7 @@ const Field kFields[] = {
     FLD(C_K6, TILE_FIG_TEXT, val.word1, 60, 4),
     PTR(C_K6, TILE_FIG_TEXT, val.entries, 64),
     PTR(C_K6, TILE_FIG_TEXT, lines.util.m_pUtil, 68),
-    FLD(C_K6, TILE_FIG_TEXT, lines.flags, 72, 4),
+    Kept(FLD(C_K6, TILE_FIG_TEXT, lines.flags, 72, 4), ~uint64_t(LINE_LIST_BLOCKS)),
     PTR(C_K6, TILE_FIG_TEXT, lines.blocks, 76),
     FLD(C_K6, TILE_FIG_TEXT, word80, 80, 4),
     FLD(C_K6, TILE_FIG_TEXT, reserved84, 84, 4),
@@ -517,7 +523,7 @@ const Field kFields[] = {
 
     // Kind 12, DataTbl
     PTR(C_K12, TILE_FIG_DATATBL, table.util.m_pUtil, 56),
-    FLD(C_K12, TILE_FIG_DATATBL, table.flags, 60, 4),
+    Kept(FLD(C_K12, TILE_FIG_DATATBL, table.flags, 60, 4), ~uint64_t(RPT_TABLE_GRIDS)),
     FLD(C_K12, TILE_FIG_DATATBL, table.padding, 64, 2),
     FLD(C_K12, TILE_FIG_DATATBL, table.gap, 66, 2),
     PTR(C_K12, TILE_FIG_DATATBL, table.grids, 68),
@@ -529,7 +535,7 @@ const Field kFields[] = {
     FLD(C_K12, TILE_FIG_DATATBL, reserved84[0], 84, 1),
     FLD(C_K12, TILE_FIG_DATATBL, reserved84[11], 95, 1),
     PTR(C_K12, TILE_FIG_DATATBL, lines.util.m_pUtil, 96),
-    FLD(C_K12, TILE_FIG_DATATBL, lines.flags, 100, 4),
+    Kept(FLD(C_K12, TILE_FIG_DATATBL, lines.flags, 100, 4), ~uint64_t(LINE_LIST_BLOCKS)),
     PTR(C_K12, TILE_FIG_DATATBL, lines.blocks, 104),
     FLD(C_K12, TILE_FIG_DATATBL, value108, 108, 2),
     FLD(C_K12, TILE_FIG_DATATBL, value110, 110, 2),
@@ -539,7 +545,7 @@ const Field kFields[] = {
     FLD(C_K12, TILE_FIG_DATATBL, reserved118, 118, 2),
 
     // Kind 13, TblBar
-    FLD(C_K13, TILE_FIG_TBLBAR, table.flags, 60, 4),
+    Kept(FLD(C_K13, TILE_FIG_TBLBAR, table.flags, 60, 4), ~uint64_t(RPT_TABLE_GRIDS)),
     FLD(C_K13, TILE_FIG_TBLBAR, val.word0, 72, 4),
     PTR(C_K13, TILE_FIG_TBLBAR, val.entries, 80),
     FLD(C_K13, TILE_FIG_TBLBAR, word84, 84, 4),
