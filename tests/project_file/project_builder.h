@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "project/doclist.h"
+#include "project/docops.h"
 #include "project/projfile.h"
 #include "project/project.h"
 #include "questionnaire/grid_autogrp.h"
@@ -129,6 +130,12 @@ inline void Proj_BuildContent(const PROJ_CONTENT& n) {
     add(grid, true);
     for (int q = 1; list->count < n.tiles; ++q)
         add(1 + (q - 1) % (n.questions - 2), false);
+    // Tiles past the first of each question show it again, which the
+    // project allows only with shared questions on (as the options page sets).
+    if (list->count > n.questions - 1) {
+        auto* docs = static_cast<DOC_LIST*>(p->slot[PS_DOC_LIST]);
+        docs->options = uint16_t(docs->options | DOCLIST_OPT_SHARED_QSTS);
+    }
     // A skip from the first question tile on a rating scale: its first
     // answer goes two tiles on.
     for (int t = 1; t <= n.questions - 2; ++t) {
