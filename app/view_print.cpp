@@ -9,6 +9,7 @@
 #include "app/docwnd.h"
 #include "app/zqview.h"
 #include "platform/base/codec.h"
+#include "platform/ui/seam.h"
 #include "project/docformat.h"
 #include "project/docview.h"
 #include "project/projhist.h"
@@ -92,6 +93,21 @@ bool LaidOut(DOCUMENT* d) {
     Fmt_LayoutAsked(d);
     Fmt_FormatDocs(App_DocList(), App_GetMainFrame(), 3, d->owner);
     return !Fmt_DocNeedsFormat(d);
+}
+
+// A report held back until the next save is printed once the project is
+// saved: the user is told so and may save now; false when it stays held
+// back.
+bool SavedFirst(DOCUMENT* d, CZQView* view) {
+    if (!View_ReportHeldBack(d)) return true;
+    const int answer = pui::MessageBox(
+        view,
+        "This report is brought up to date when the project is saved: the changes made to "
+        "questions or answers since the last save are not in it yet.\r\n\r\nSave the project "
+        "now and print the report?",
+        "Print", pui::kMbYesNo | pui::kMbIconWarning);
+    if (answer != pui::kIdYes || !Proj_SaveForOperation(view, 1)) return false;
+    return !View_ReportHeldBack(d);
 }
 
 } // namespace
@@ -179,7 +195,7 @@ bool PrintJob_Prepare(PRINT_JOB* job, CZQView* view, DOCUMENT* d) {
     if (!entry && (!d || !d->viewWnd || !view)) return false;
     PrintJob_Clear(job);
     job->doc = d;
-    if (!entry && !LaidOut(d)) {
+    if (!entry && (!SavedFirst(d, view) || !LaidOut(d))) {
         PrintJob_Cancel(job);
         return false;
     }

@@ -129,6 +129,10 @@ int XUnit(const DOCUMENT* d) {
 
 } // namespace
 
+bool View_ReportHeldBack(const DOCUMENT* d) {
+    return d && Doc_Kind(d) == DOC_RPT && ReportHasContent(d) && Proj_IsChanged(PROJ_CHG_STRUCT);
+}
+
 void View_GripOffset(int kind, int* dx, int* dy) {
     // The pointer is never moved to the sizing cursor's hot spot, so the
     // point under the sizing cursors is the point the hover tested: only
@@ -341,8 +345,7 @@ void CZQView::OnPaint(const ppaint::Surface& surface, const pui::Rect& paintRect
     // Formatting shows its progress and sets the scroll bars, which lets
     // other windows paint: it runs before this window's painter opens.
     bool formatted = false;
-    if (d && !(Doc_Kind(d) == DOC_RPT && ReportHasContent(d) && Proj_IsChanged(PROJ_CHG_STRUCT)) &&
-        !App_IsAnsEntryOpen()) {
+    if (d && !View_ReportHeldBack(d) && !App_IsAnsEntryOpen()) {
         formatted = Fmt_EnsureFormatted(l, n);
         d = Doc(&n);
         l = App_DocList();
@@ -355,8 +358,7 @@ void CZQView::OnPaint(const ppaint::Surface& surface, const pui::Rect& paintRect
         HBRUSH white = MvGdi_CreateBrush(LOGBRUSH{0, 0xFFFFFF, 0});
         MvGdi_FillRect(dc, ToRect(paintRect), white);
         MvGdi_DeleteObject(white);
-    } else if ((Doc_Kind(d) == DOC_RPT && ReportHasContent(d) && Proj_IsChanged(PROJ_CHG_STRUCT)) ||
-               App_IsAnsEntryOpen()) {
+    } else if (View_ReportHeldBack(d) || App_IsAnsEntryOpen()) {
         PaintNotice(dc, client, 0);
     } else {
         MvGdi_SetBkColor(dc, 0xFFFFFF);

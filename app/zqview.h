@@ -156,6 +156,9 @@ void View_RunPrintJob(PRINT_JOB* job, pui::Wnd* owner);
 
 // Notice texts of a report view that cannot be shown.
 void View_NoticeLines(int code, std::string* first, std::string* second);
+// A report with content while questions or answers have unsaved changes:
+// it is neither laid out nor shown until the project is saved.
+bool View_ReportHeldBack(const DOCUMENT* d);
 
 // The logical offset of the pointer for a grip kind (0 to 3).
 void View_GripOffset(int kind, int* dx, int* dy);

@@ -599,6 +599,42 @@ TEST_F(ReportFigures, APointsGroupScoresThePointsTypedOnItsPage) {
     EXPECT_EQ(WordsAfter(printed, "Mean"), means) << printed;
 }
 
+// A table of the food ratings, saved, then a question added: File > Print of
+// the report, held back until the next save, says so and offers the save;
+// No prints nothing, Yes saves the project and prints the report.
+TEST_F(ReportFigures, APrintOfAReportHeldBackByUnsavedChangesOffersTheSave) {
+    const int report = OpenReport(Generate(20));
+    ASSERT_GT(report, 0);
+    Step(kFigureTiles);
+    InsertFigure(kTable, "Food", false);
+    Step(kFileSave);
+    ShowDoc(1);
+    InsertQuestion("Will you come again?", "Again", "Yes/No (Yes best)");
+    ShowDoc(report);
+    ASSERT_TRUE(Proj_IsChanged(1));
+    const auto heldBack = [&] {
+        for (const pui::Request& r : shown)
+            if (r.caption == "Print" && r.text.find("saved") != std::string::npos) return true;
+        return false;
+    };
+    const std::string pdf = root + "/docs/Held.pdf";
+    Step(57607, [](Script& s) { s.MsgBox(pui::kIdNo); });
+    EXPECT_TRUE(heldBack());
+    EXPECT_TRUE(Proj_IsChanged(1));
+    shown.clear();
+    Step(57607, [&](Script& s) {
+        s.MsgBox(pui::kIdYes);
+        pui::PrintChoice c;
+        c.outputFile = pdf;
+        c.paperCode = kLetter;
+        s.Print(c);
+    });
+    EXPECT_TRUE(heldBack());
+    EXPECT_FALSE(Proj_IsChanged(1));
+    const std::string printed = Shell("pdftotext -layout '" + pdf + "' -");
+    EXPECT_NE(printed.find("How was the food?"), std::string::npos) << printed;
+}
+
 // The ages of 16 to 99 of the forms in the Executive Summary, cut into bins
 // of the width it chooses (10): the first bin starts below the youngest, the
 // last reaches the oldest, and no age counts as Other.
