@@ -25,6 +25,7 @@
 #include "report_render/fig_web.h"
 #include "report_render/figdraw.h"
 #include "report_render/figdraw_text.h"
+#include "report_render/rpt_table.h"
 #include "answers/ans_access.h"
 #include "appstate/intl.h"
 #include "tiles/tile_access.h"
@@ -191,6 +192,8 @@ int LAYOUT_PASS::Run(int* moved) {
     L->indentLeft = inset;
     const int gutter = inset <= 20 ? 40 : 20;
     int W = L->width - gutter - inset;
+    // The text width of the figure grown to the page's right margin.
+    const int titleRoom = doc->paperWidth - doc->margin[1] - L->startX - gutter - inset;
     const int topGap = Fig_SpaceAbove(&r);
     L->indentTop = topGap;
     y0 = L->startY + topGap;
@@ -221,6 +224,13 @@ int LAYOUT_PASS::Run(int* moved) {
             Select(pp, t->titleStyle);
             F = pp->TextWrap(title, &titleWrap, &ext, W, 1, 0, 0, 0, nullptr, nullptr, nullptr);
             Ht = ext.y;
+            // The figure grows for a word of its title no wider than the
+            // page allows; a wider one breaks where the width ends (the
+            // lines are centred as they are painted).
+            if (F && !Pending(u) && W + WidthStep() > titleRoom) {
+                F = RptTbl_WrapBreakingWords(pp, title, W, &titleWrap);
+                Ht = titleWrap ? titleWrap->count * pp->lineHeight : 0;
+            }
         }
         if (showCaption && F == 0) {
             Select(pp, t->captionStyle);

@@ -88,7 +88,8 @@ TEXT_CTX FigDraw_TextContext(PRINTPAINT* pp, TILE_REF* ref, DOCUMENT* doc, LINE_
 }
 
 // Appends one owned-text item of a single part, wrapped at wrapWidth when
-// that is above 0. 0, or -1 when a word does not fit the width.
+// that is above 0, a word wider than the width broken where it ends. 0, or
+// -1 when the text cannot be wrapped so.
 int FigDraw_TextAddItem(TEXT_CTX* c, const char* text, uint32_t flags, int indent, int wrapWidth) {
     LINE_ITEM it;
     LineItem_Init(&it, 2);
@@ -98,10 +99,9 @@ int FigDraw_TextAddItem(TEXT_CTX* c, const char* text, uint32_t flags, int inden
     LineItem_AppendPart(&it, text, &pos, 1);
     int r = 0;
     if (wrapWidth > 0 && text && *text) {
-        POINT ext{0, 0};
-        r = c->pp->TextWrap(text, &it.wrap, &ext, wrapWidth, 0, 0, 0, 0, nullptr, nullptr, nullptr)
-                ? -1
-                : 0;
+        TEXTWRAP* wrap = nullptr;
+        r = RptTbl_WrapBreakingWords(c->pp, text, wrapWidth, &wrap) ? -1 : 0;
+        it.wrap = wrap;
     }
     LineList_Append(c->list, &it);
     LineItem_Free(&it);

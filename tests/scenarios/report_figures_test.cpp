@@ -12,6 +12,7 @@
 #include "report_dialogs/qgroup_sheet.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -95,13 +96,14 @@ struct FORM {
 class ReportFigures : public ScenarioTest {
 protected:
     // A new project of the four questions and the forms, saved; the forms
-    // imported through the comma-delimited import.
-    void StartWith(const std::vector<FORM>& forms) {
+    // imported through the comma-delimited import. The comment question's
+    // text and report label end with tail.
+    void StartWith(const std::vector<FORM>& forms, const std::string& tail = "") {
         StartEmpty();
         InsertQuestion("How was the food?", "Food", "1 Low to 5 High Rating");
         InsertQuestion("How was the service?", "Service", "1 Low to 5 High Rating");
         InsertQuestion("Your age", "Age", "Number, no fraction");
-        InsertQuestion("Any comments?", "Comments", "Non-repeating or Long Memo");
+        InsertQuestion("Any comments?" + tail, "Comments" + tail, "Non-repeating or Long Memo");
         Step(kFileSaveAs, [&](Script& s) { s.SaveFile(root + "/docs/Figures.zq5"); });
         std::string csv = "1,2,3,4\r\n";
         for (const FORM& f : forms)
@@ -283,6 +285,53 @@ protected:
         }
         return {};
     }
+    // File > Print of the report to the PDF file: every word printed stands
+    // inside the page's margins, and the letters of text show in order.
+    void ExpectPrintedWhole(int report, const std::string& name, const std::string& text) {
+        SCOPED_TRACE(name);
+        PrintReport(name);
+        const std::string pdf = root + "/docs/" + name;
+        const DOCUMENT* d = Doc(report);
+        const double left = d->margin[0] / 20.0, right = (d->paperWidth - d->margin[1]) / 20.0;
+        const std::string boxes = Shell("pdftotext -bbox '" + pdf + "' -");
+        int words = 0;
+        for (size_t at = boxes.find("<word "); at != std::string::npos;
+             at = boxes.find("<word ", at + 1), ++words) {
+            const double x0 = std::atof(boxes.c_str() + boxes.find("xMin=\"", at) + 6);
+            const double x1 = std::atof(boxes.c_str() + boxes.find("xMax=\"", at) + 6);
+            const size_t t = boxes.find('>', at) + 1;
+            EXPECT_GE(x0, left - 1) << boxes.substr(t, boxes.find('<', t) - t);
+            EXPECT_LE(x1, right + 1) << boxes.substr(t, boxes.find('<', t) - t);
+        }
+        EXPECT_GT(words, 0);
+        auto letters = [](const std::string& t) {
+            std::string v;
+            for (char c : t)
+                if (std::isalpha(static_cast<unsigned char>(c))) v += c;
+            return v;
+        };
+        EXPECT_NE(letters(Shell("pdftotext -raw '" + pdf + "' -")).find(letters(text)),
+                  std::string::npos);
+    }
+    // The Executive Summary in front, shown in the "Slide Figure" text style
+    // chosen in its Document > Properties, saved and printed as above.
+    void ExpectSummaryPrintedWhole(const std::string& name, const std::string& text) {
+        const int summary = Report(RPT_EXSUMM);
+        ASSERT_GT(summary, 0);
+        ShowDoc(summary);
+        Step(kDocProperties, [](Script& s) {
+            s.Sheet([](pui::PropertySheet& w) {
+                for (int i = 0; i < w.GetPageCount(); ++i)
+                    if (w.GetPage(i)->TemplateId() == kExSummPage) {
+                        ASSERT_TRUE(w.SetActivePage(i));
+                        ChooseHolding(w.GetPage(i)->Item(kExSummStyle), "Slide Figure");
+                    }
+                EXPECT_TRUE(w.Press(pui::kIdOk));
+            });
+        });
+        Step(kFileSave);
+        ExpectPrintedWhole(summary, name, text);
+    }
     // The first word of every line of the text, in order.
     static std::vector<std::string> FirstWords(const std::string& text) {
         std::vector<std::string> v;
@@ -332,43 +381,19 @@ TEST_F(ReportFigures, TheExecutiveSummaryBreaksWordsTooLongForItsColumn) {
     forms[3].comment = comment;
     StartWith(forms);
     ASSERT_FALSE(HasFailure());
-    const int summary = Report(RPT_EXSUMM);
-    ASSERT_GT(summary, 0);
-    ShowDoc(summary);
-    Step(kDocProperties, [](Script& s) {
-        s.Sheet([](pui::PropertySheet& w) {
-            for (int i = 0; i < w.GetPageCount(); ++i)
-                if (w.GetPage(i)->TemplateId() == kExSummPage) {
-                    ASSERT_TRUE(w.SetActivePage(i));
-                    ChooseHolding(w.GetPage(i)->Item(kExSummStyle), "Slide Figure");
-                }
-            EXPECT_TRUE(w.Press(pui::kIdOk));
-        });
-    });
-    Step(kFileSave);
-    PrintReport("Words.pdf");
-    const std::string pdf = root + "/docs/Words.pdf";
-    const DOCUMENT* d = Doc(summary);
-    const double left = d->margin[0] / 20.0, right = (d->paperWidth - d->margin[1]) / 20.0;
-    const std::string boxes = Shell("pdftotext -bbox '" + pdf + "' -");
-    int words = 0;
-    for (size_t at = boxes.find("<word "); at != std::string::npos;
-         at = boxes.find("<word ", at + 1), ++words) {
-        const double x0 = std::atof(boxes.c_str() + boxes.find("xMin=\"", at) + 6);
-        const double x1 = std::atof(boxes.c_str() + boxes.find("xMax=\"", at) + 6);
-        const size_t text = boxes.find('>', at) + 1;
-        EXPECT_GE(x0, left - 1) << boxes.substr(text, boxes.find('<', text) - text);
-        EXPECT_LE(x1, right + 1) << boxes.substr(text, boxes.find('<', text) - text);
-    }
-    EXPECT_GT(words, 0);
-    auto letters = [](const std::string& t) {
-        std::string v;
-        for (char c : t)
-            if (c >= 'a' && c <= 'z') v += c;
-        return v;
-    };
-    EXPECT_NE(letters(Shell("pdftotext -raw '" + pdf + "' -")).find(letters(comment)),
-              std::string::npos);
+    ExpectSummaryPrintedWhole("Words.pdf", comment);
+}
+
+// A comment question whose text and report label hold a word of 120
+// letters, in the Executive Summary shown in the "Slide Figure" text style:
+// the title of its figure and the heading of its text figure break the word
+// where the column ends, so that the figure stays inside the margins and the
+// heading shows the word whole.
+TEST_F(ReportFigures, AHeadingWithAWordTooLongForItsColumnBreaksTheWord) {
+    const std::string word(120, 'W');
+    StartWith(Generate(5), " " + word);
+    ASSERT_FALSE(HasFailure());
+    ExpectSummaryPrintedWhole("Heading.pdf", word);
 }
 
 // Tables of the ratings inserted one by one until the report takes two
