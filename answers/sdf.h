@@ -38,7 +38,7 @@ struct DOC_LIST;
 struct PROJ_FILE_HDR;
 struct QST_STORE;
 struct SCALE_RCD;
-struct TILE_RCDIO;
+class TILE_RCDIO;
 namespace pbase {
 class MappedFile;
 }

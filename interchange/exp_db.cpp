@@ -180,10 +180,9 @@ int ExpJob_WriteMdbForm(EXP_JOB* job, int form, int test) {
     if (!job || !(job->flags & EXP_JOB_MDB)) return Fail(u, kSrcWriteMdb, 0xD011);
     if (!test && Ado_BeginRecord(job->db)) return ADO_FAILED;
     std::vector<EXP_FIELD_WALK> own;
-    int field = 0, running = 0;
+    int field = 0;
     for (const EXP_FIELD_WALK& w : ExpJob_RecordFields(job, &own)) {
         int type = 0, size = 0;
-        running += w.positions;
         if (!ColumnType(job, w, &type, &size)) continue;
         ++field;
         if (int rc = ExpJob_PutDbValue(job, form, test, w.q, w.part, &field, 1, field)) return rc;
@@ -279,7 +278,6 @@ int ExpJob_IndexSqlTarget(EXP_JOB* job, void* window, int intoMap) {
 }
 
 std::string ExpJob_UnusualTypes(EXP_JOB* job) {
-    MORVELL_UTIL* u = U();
     std::string listed;
     if (!job || !job->db) return listed;
     ADO_DB* db = job->db;

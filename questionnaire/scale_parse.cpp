@@ -16,7 +16,6 @@
 
 namespace {
 constexpr uint16_t kSrcParse = ScSrc(4, 0x40);
-constexpr uint16_t kSrcToken = ScSrc(100, 1);
 
 bool IsCtl(unsigned char c) {
     return c < 32;

@@ -20,7 +20,7 @@ struct FIGURE;
 struct PRINTPAINT;
 struct TILE_REF;
 struct TXSTY_RCD;
-struct TXSTY_PAINTER;
+class TXSTY_PAINTER;
 struct VARARRAY1;
 struct POINT;
 
