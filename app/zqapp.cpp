@@ -44,9 +44,10 @@ enum : int {
     kCmdPrintSetup = 57606,
 };
 
-// The 148-byte device mode of a choice, over the document's stored one.
-void ChoiceToDevMode(const pui::PrintChoice& c, const uint8_t* stored, uint8_t* out) {
-    DOC_DEVMODE m = stored ? Doc_DecodeDevMode(stored, DOC_DEVMODE_SIZE) : DOC_DEVMODE{};
+// The 148-byte device mode of a choice, over the document's stored one (as
+// far as its block goes).
+void ChoiceToDevMode(const pui::PrintChoice& c, const DOCUMENT* d, uint8_t* out) {
+    DOC_DEVMODE m = Doc_PageSetup(d);
     std::memset(m.deviceName, 0, sizeof m.deviceName);
     std::strncpy(m.deviceName, c.printer.c_str(), 31);
     m.specVersion = 0x0401;
@@ -153,7 +154,7 @@ int CZQApp::DoDocPrintDialog(pui::PrintChoice* choice, DOCUMENT* d, int flag) {
     printer_ = *choice;
     hasPrinter_ = true;
     uint8_t dm[DOC_DEVMODE_SIZE];
-    ChoiceToDevMode(*choice, d->pageSetup, dm);
+    ChoiceToDevMode(*choice, d, dm);
     DOC_LIST* l = App_DocList();
     const int level = Proj_BeginUpdate(l);
     Doc_ApplyPrinterPaper(d, dm, flag);

@@ -7,6 +7,7 @@
 #include "app/textpal.h"
 #include "editing/scale_dlg.h"
 #include "platform/ui/testing/msgwatch.h"
+#include "project/doc.h"
 #include "project/doclist.h"
 #include "project/picture.h"
 #include "project/projchange.h"
@@ -526,6 +527,36 @@ TEST_F(DesignPrint, ANewQuestionnaireMadeEditedSavedOpenedAndPrinted) {
         if (changed) s.MsgBox(pui::kIdYes);
     });
     Ent_SetLexiconFolder("");
+}
+
+// A project file may hold a page setup shorter than the whole device mode (an
+// older driver's, 48 bytes up): File > Print takes it as far as it goes and
+// reads nothing past its block.
+TEST_F(DesignPrint, APageSetupShorterThanAWholeDeviceModePrints) {
+    StartEmpty();
+    InsertQuestion("How many visits in the last year?", "Visits", Scale("Number"));
+    DOC_DEVMODE m{};
+    m.specVersion = 0x0401;
+    m.size = 48;
+    m.orientation = 1;
+    m.paperSize = 1;
+    uint8_t whole[DOC_DEVMODE_SIZE];
+    Doc_EncodeDevMode(m, whole);
+    ASSERT_EQ(Doc_SetPrinterSetup(Q(), whole, 48), 0);
+    const std::string path = root + "/docs/Short.zq5";
+    Step(kFileSaveAs, [&](Script& s) { s.SaveFile(path); });
+    Step(kFileClose);
+    Step(kFileOpen, [&](Script& s) { s.OpenFile(path); });
+    ShowDoc(1);
+    ASSERT_NE(Q()->pageSetup, nullptr);
+    const std::string pdf = root + "/docs/Short.pdf";
+    Step(kFilePrint, [&](Script& s) {
+        pui::PrintChoice c;
+        c.outputFile = pdf;
+        c.paperCode = 1;
+        s.Print(c);
+    });
+    EXPECT_NE(Shell("pdftotext -layout '" + pdf + "' -").find("How many visits"), std::string::npos);
 }
 
 // The labels of a new check-box scale typed down its grid, each ended with
