@@ -151,6 +151,18 @@ inline void SyncFolder(const std::string& folder) {
     ::close(fd);
 }
 
+// A file another program wrote made durable as an atomic replace makes its
+// file: the file synced, then its folder. False when the file cannot be
+// opened or synced.
+inline bool SyncFileAndFolder(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    SyncFolder(path.substr(0, path.rfind('/')));
+    return ok;
+}
+
 // How a copy makes its file durable.
 enum class Sync {
     None,    // written and closed, nothing synced

@@ -11,9 +11,11 @@
 // own syncs stay in its time; nothing is dropped from the page cache).
 // Then the project's answers exported back to
 // comma-delimited text against sqlite3 writing its table as CSV (".mode
-// csv", ".once"; within 2x). The memory counters give the resident growth
-// per record of the import's scans (dispositions, marks, key index) and of
-// the save, beyond the answer database, which is a mapped file.
+// csv", ".once"; within 2x; sqlite3's file and its folder synced in its
+// time, as the export's replace of its file syncs both). The memory counters
+// give the resident growth per record of the import's scans (dispositions,
+// marks, key index) and of the save, beyond the answer database, which is a
+// mapped file.
 //
 // Every new form gets a unique ID, and the ID maker gives at most one round
 // of its counter (26^3 = 17,576 IDs) in a tick of its time digits (a
@@ -334,7 +336,8 @@ void BM_ExportAgainstSqlite(benchmark::State& state) {
                                 theirs = benchpair::FreshName(s.folder.dir, "s") + ".csv";
                                 return std::system(("sqlite3 '" + s.db + "' '.mode csv' '.once " +
                                                     theirs + "' 'SELECT * FROM t' >/dev/null")
-                                                       .c_str()) == 0;
+                                                       .c_str()) == 0 &&
+                                       benchpair::SyncFileAndFolder(theirs);
                             },
                             settle(theirs)}});
     state.counters["records"] = s.records;
