@@ -10,6 +10,7 @@
 #include "answers/ans_access.h"
 #include "answers/ans_db.h"
 #include "answers/ans_write.h"
+#include "platform/base/bytesum.h"
 #include "platform/base/codec.h"
 #include "platform/base/fields.h"
 #include "platform/base/files.h"
@@ -73,13 +74,6 @@ int OpenRetrying(MORVELL_UTIL* u, const char* name, uint32_t access, MV_HFILE* h
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return rc ? rc : 15;
-}
-
-uint32_t Sum(const uint8_t* b, int64_t n) {
-    uint32_t s = 0;
-    for (int64_t i = 0; i < n; ++i)
-        s += b[i];
-    return s;
 }
 
 // Reads the 2 + 432 header bytes and the checksum: 0, or 3 / 12 as the
@@ -499,7 +493,7 @@ int Ans_SdfScanIndex(SURVEY_DATA_FILE* f, int target, int* damaged, int load) {
         const int32_t l = h.length;
         const bool validForm = form >= 1 || form == -1;
         bool good = magic && validForm && l >= 30 && p + l <= size &&
-                    Sum(b + p, l - 4) == pbase::LoadU32(b + p + l - 4);
+                    pbase::ByteSum(b + p, size_t(l - 4)) == pbase::LoadU32(b + p + l - 4);
         if (good) {
             if (form == -1) {
                 f->preloadPos = p;

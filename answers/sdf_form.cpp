@@ -7,6 +7,7 @@
 #include "answers/ans_access.h"
 #include "answers/ans_db.h"
 #include "answers/sdf.h"
+#include "platform/base/bytesum.h"
 #include "platform/base/codec.h"
 #include "platform/base/files.h"
 #include "platform/base/timeutil.h"
@@ -194,11 +195,8 @@ int ReadRecord(SURVEY_DATA_FILE* f, int64_t r, int n) {
     std::vector<uint8_t> body(size_t(l - 22));
     if (int rc = u->BlockRead(f->h, int32_t(body.size()), body.data(), nullptr))
         return rc == 5 ? 3 : rc;
-    uint32_t sum = 0;
-    for (uint8_t b : head)
-        sum += b;
-    for (size_t i = 0; i + 4 < body.size(); ++i)
-        sum += body[i];
+    const uint32_t sum =
+        pbase::ByteSum(head, sizeof head) + pbase::ByteSum(body.data(), body.size() - 4);
     if (sum != pbase::LoadU32(body.data() + body.size() - 4)) return 3;
     const int32_t data = l - 26; // fixed part and texts
     const uint32_t status = data >= 4 ? pbase::LoadU32(body.data()) & FORM_STATUS_MASK : 0;
@@ -412,11 +410,8 @@ int Ans_SdfWriteForm(SURVEY_DATA_FILE* f) {
             rec.insert(rec.end(), s.begin(), s.end());
             rec.push_back(0);
         }
-    uint32_t sum = 0;
-    for (uint8_t b : rec)
-        sum += b;
     uint8_t cs[4];
-    pbase::StoreU32(cs, sum);
+    pbase::StoreU32(cs, pbase::ByteSum(rec.data(), rec.size()));
     rec.insert(rec.end(), cs, cs + 4);
     int rc = u->SetFilePos(f->h, r);
     if (!rc) rc = u->BlockWrite(f->h, int32_t(rec.size()), rec.data(), nullptr);
