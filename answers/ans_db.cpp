@@ -276,7 +276,13 @@ const uint64_t* Ans_LiveFormBits(ANS_DB* db, bool* all) {
 }
 
 int Ans_DataRevision(const ANS_DB* db) {
-    return db ? Proj_HeaderRevision(db->settings) : 0;
+    return db ? db->dataRevision : 0;
+}
+
+void Ans_SetDbSettings(ANS_DB* db, const uint8_t* settings) {
+    if (!db || !settings) return;
+    std::memcpy(db->settings, settings, kAnsSettingsSize);
+    db->dataRevision = Proj_HeaderRevision(db->settings);
 }
 
 ANS_DB* Ans_ProjectDb() {
@@ -387,7 +393,7 @@ int Ans_ReadDb(RCD_FILE* file, const uint8_t* settings, SCALE_LIST* scales, ANS_
     if (!file || !file->hFile || *out) return Fail(u, kSrcReadDb, MVERR_RANGE);
     if (int rc = Ans_InitDb(out)) return rc;
     ANS_DB* db = *out;
-    std::memcpy(db->settings, settings, kAnsSettingsSize);
+    Ans_SetDbSettings(db, settings);
     db->scales = scales;
     int rc = Ans_ReadDbLayout(db, file);
     // The scale list is the caller's until the database has its own copy.

@@ -88,11 +88,12 @@ struct ANS_DB {
     int16_t fieldCount;
     int32_t formCount;
     int16_t slotCount;
-    int16_t* slotIndex;       // Q + 1 entries
-    SCALE_LIST* scales;       // the scales the answers were written under (own copy)
-    ANS_FLD* fields;          // F + 1 descriptors
-    alignas(8) RCD_FILE file; // the project file, once taken over from the reader
-    uint8_t settings[kAnsSettingsSize];
+    int16_t* slotIndex;                 // Q + 1 entries
+    SCALE_LIST* scales;                 // the scales the answers were written under (own copy)
+    ANS_FLD* fields;                    // F + 1 descriptors
+    alignas(8) RCD_FILE file;           // the project file, once taken over from the reader
+    uint8_t settings[kAnsSettingsSize]; // set by Ans_SetDbSettings
+    int32_t dataRevision;               // decoded from the settings when they are set
     int32_t viewFirst;
     int32_t viewLast;
     const uint8_t* view; // null when not mapped
@@ -119,6 +120,9 @@ inline int Ans_FldKind(const ANS_FLD* f) {
     return (f->flags >> 9) & 0x1F;
 }
 int Ans_DataRevision(const ANS_DB* db);
+// Takes the 392 bytes of the project header the answers were written under
+// as the database's settings, and their data revision.
+void Ans_SetDbSettings(ANS_DB* db, const uint8_t* settings);
 
 // The descriptor's bytes: 16 from revision 2901, else the 8 bytes of the old
 // layouts (revision up to 2002, or 2003 to 2900). The pool comes back null.

@@ -317,7 +317,7 @@ int Proj_RebindAnswers(PROJECT* p, const char* path, const PROJ_FILE_HDR* hdr, A
         // Nothing the save has in memory is read back: the preference bits
         // written are the ones here, and the database the save wrote takes
         // the settings and its copy of the scales as a read gives them.
-        std::memcpy(written->settings, settings, sizeof written->settings);
+        Ans_SetDbSettings(written, settings);
         written->scales = scales;
         *db = written;
         rc = Ans_OwnScaleList(written);
