@@ -7,6 +7,7 @@
 #include "project/projfile_hdr.h"
 
 struct PROJECT;
+class TILE_RCDIO;
 
 // The header of the file the project was read from or last saved to (null
 // when the project was not read from a file); the writer keeps its unique id
@@ -19,6 +20,12 @@ const char* ProjFile_BuildText();
 void ProjFile_FollowDataFolder(const char* path);
 // Whether the path's extension is ".zq5", without regard to case.
 bool ProjFile_HasZq5Extension(const char* path);
+
+// The preference bits' record at the file's position: read into the
+// project's (0, 3 when the record is not of its size, or the file's result),
+// and written from it.
+int ProjFile_ReadPrefBits(TILE_RCDIO& io);
+int ProjFile_WritePrefBits(TILE_RCDIO& io);
 
 // The project's change bits (1, 2, 4, 8) as they stand.
 uint16_t ProjFile_ChangeBits();

@@ -10,7 +10,6 @@
 #include "appstate/appglob.h"
 #include "interchange/pml_project.h"
 #include "platform/base/codec.h"
-#include "platform/base/fields.h"
 #include "platform/base/files.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/seam.h"
@@ -273,13 +272,7 @@ int Proj_ReadFile(PROJECT* p, RCD_FILE* ctx, void* window, int mode, QST_STORE**
         }
         if (!rc && !Pending(u)) {
             rc = r.Seek(hdr.pos[PROJ_POS_PREFBITS]);
-            uint8_t bits[kProjPrefBitsSize] = {};
-            int len = 0;
-            uint32_t cs = 0;
-            if (!rc) rc = r.io.ReadSized(bits, &len, kProjPrefBitsSize, &cs);
-            if (!rc && len != kProjPrefBitsSize) rc = 3;
-            if (!rc) rc = r.io.ReadCS(cs);
-            if (!rc) pbase::ReadFields(bits, sizeof bits, *Proj_PrefsRecord());
+            if (!rc) rc = ProjFile_ReadPrefBits(r.io);
         }
         if (!rc && !Pending(u)) rc = r.Seek(hdr.pos[PROJ_POS_ANSWERS_SEEK]);
         if (!rc && !Pending(u)) rc = r.Section(PROJ_SEC_ANSWERS);

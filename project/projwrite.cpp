@@ -144,6 +144,26 @@ PROJ_PREFS* Proj_PrefsRecord() {
     return &gPrefs;
 }
 
+int ProjFile_ReadPrefBits(TILE_RCDIO& io) {
+    uint8_t bits[kProjPrefBitsSize] = {};
+    int len = 0;
+    uint32_t cs = 0;
+    int rc = io.ReadSized(bits, &len, kProjPrefBitsSize, &cs);
+    if (!rc && len != kProjPrefBitsSize) rc = 3;
+    if (!rc) rc = io.ReadCS(cs);
+    if (!rc) pbase::ReadFields(bits, sizeof bits, gPrefs);
+    return rc;
+}
+
+int ProjFile_WritePrefBits(TILE_RCDIO& io) {
+    uint8_t bits[kProjPrefBitsSize];
+    pbase::WriteFields(bits, sizeof bits, gPrefs);
+    uint32_t cs = 0;
+    int rc = io.WriteSized(bits, kProjPrefBitsSize, &cs);
+    if (!rc) rc = io.WriteCS(cs);
+    return rc;
+}
+
 std::string Proj_PrefLayouts() {
     return pbase::LayoutText<PROJ_PREFS>("PROJ_PREFS", kProjPrefBitsSize);
 }
@@ -323,14 +343,8 @@ int Proj_RebindAnswers(PROJECT* p, const char* path, const PROJ_FILE_HDR* hdr, A
         rc = Ans_OwnScaleList(written);
     } else {
         // The preference bits and the answers read back from the saved file.
-        uint8_t bits[kProjPrefBitsSize] = {};
-        int len = 0;
-        uint32_t cs = 0;
         rc = u->SetFilePos(h, hdr->pos[PROJ_POS_PREFBITS]);
-        if (!rc) rc = io.ReadSized(bits, &len, kProjPrefBitsSize, &cs);
-        if (!rc && len != kProjPrefBitsSize) rc = 3;
-        if (!rc) rc = io.ReadCS(cs);
-        if (!rc) pbase::ReadFields(bits, sizeof bits, gPrefs);
+        if (!rc) rc = ProjFile_ReadPrefBits(io);
         if (!rc) rc = u->SetFilePos(h, hdr->pos[PROJ_POS_ANSWERS_SEEK]);
         if (!rc) rc = Ans_ReadDb(&rf, settings, scales, db);
     }
@@ -429,11 +443,7 @@ int Proj_WriteFile(PROJECT* p, PROJ_SAVE_CTX* ctx, void* window, int keepBackup,
     }
     if (!rc && !Pending(u)) {
         w.Note(PROJ_POS_PREFBITS);
-        uint32_t cs = 0;
-        uint8_t bits[kProjPrefBitsSize];
-        pbase::WriteFields(bits, sizeof bits, gPrefs);
-        rc = w.io.WriteSized(bits, kProjPrefBitsSize, &cs);
-        if (!rc) rc = w.io.WriteCS(cs);
+        rc = ProjFile_WritePrefBits(w.io);
     }
     // The database of the answers written, for the project once the file
     // is in place.

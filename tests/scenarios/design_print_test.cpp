@@ -556,7 +556,8 @@ TEST_F(DesignPrint, APageSetupShorterThanAWholeDeviceModePrints) {
         c.paperCode = 1;
         s.Print(c);
     });
-    EXPECT_NE(Shell("pdftotext -layout '" + pdf + "' -").find("How many visits"), std::string::npos);
+    EXPECT_NE(Shell("pdftotext -layout '" + pdf + "' -").find("How many visits"),
+              std::string::npos);
 }
 
 // The labels of a new check-box scale typed down its grid, each ended with
